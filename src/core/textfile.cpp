@@ -1,0 +1,157 @@
+// The text-file layer (see textfile.h).
+#include "textfile.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace kalvores {
+
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+void RaiseInOutError(std::string_view what, std::string_view fileName, int errorNumber) {
+    std::string message = "Cannot " + std::string(what) + " file \"" + std::string(fileName) + "\": ";
+    message += errorNumber != 0 ? std::strerror(errorNumber) : "unknown error";
+    throw TInOutError(message);
+}
+
+TTextReader::TTextReader(std::string fileName) : m_fileName(std::move(fileName)) {
+    errno = 0;
+    m_file = std::fopen(m_fileName.c_str(), "rb");
+    if (m_file == nullptr) RaiseInOutError("open", m_fileName, errno);
+}
+
+TTextReader::~TTextReader() {
+    if (m_file != nullptr) std::fclose(m_file);
+}
+
+void TTextReader::Close() {
+    if (m_file == nullptr) return;
+    std::FILE* file = m_file;
+    m_file = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0) RaiseInOutError("close", m_fileName, errno);
+}
+
+bool TTextReader::Fill() {
+    if (m_sourceDone || m_file == nullptr) return false;
+    // Keep the unread bytes at the front, then read behind them; grow only for a line longer
+    // than the buffer.
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        m_nextCr -= std::min(m_nextCr, m_pos);
+        m_nextLf -= std::min(m_nextLf, m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    if (m_buffer.size() - m_end < kChunk / 2) m_buffer.resize(std::max(kChunk, m_buffer.size() * 2));
+    // The cached searches covered only the old end.
+    m_nextCr = std::min(m_nextCr, m_end);
+    m_nextLf = std::min(m_nextLf, m_end);
+
+    errno = 0;
+    const std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+    if (got == 0) {
+        if (std::ferror(m_file)) RaiseInOutError("read", m_fileName, errno);
+        m_sourceDone = true;
+        return false;
+    }
+    const char* start = m_buffer.data() + m_end;
+    if (const void* z = std::memchr(start, kCtrlZ, got)) {
+        m_end += static_cast<std::size_t>(static_cast<const char*>(z) - start);
+        m_sourceDone = true;
+        return true;
+    }
+    m_end += got;
+    return true;
+}
+
+// The position of the next `byte` at or after m_pos, or m_end; `cache` remembers the last
+// answer so that a file with only CR line ends is not searched for LF again at every line.
+std::size_t TTextReader::FindFrom(std::size_t& cache, char byte) {
+    // After a search, no `byte` lies between the search start and `cache` (m_end when none was
+    // found), so a later call only searches from there: the bytes that Fill added.
+    if (cache < m_pos) cache = m_pos;
+    if (cache < m_end && m_buffer[cache] == byte) return cache;
+    const void* hit = cache < m_end ? std::memchr(m_buffer.data() + cache, byte, m_end - cache) : nullptr;
+    cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - m_buffer.data()) : m_end;
+    return cache;
+}
+
+bool TTextReader::Eof() {
+    if (m_pos < m_end) return false;
+    while (Fill()) {
+        if (m_pos < m_end) return false;
+    }
+    return true;
+}
+
+std::string_view TTextReader::ReadLine() {
+    if (Eof()) return {};
+    for (;;) {
+        const std::size_t cr = FindFrom(m_nextCr, '\r');
+        const std::size_t lf = FindFrom(m_nextLf, '\n');
+        const std::size_t stop = std::min(cr, lf);
+        // A CR as the last byte held may be the first half of CR LF: look at the next byte first.
+        const bool needMore = stop == m_end || (stop == cr && cr + 1 == m_end);
+        if (needMore && Fill()) continue;
+        const std::size_t begin = m_pos;
+        if (stop == m_end) {
+            m_pos = m_end;
+        } else if (stop == cr && cr + 1 < m_end && m_buffer[cr + 1] == '\n') {
+            m_pos = cr + 2;
+        } else {
+            m_pos = stop + 1;
+        }
+        return {m_buffer.data() + begin, stop - begin};
+    }
+}
+
+TTextWriter::TTextWriter(std::string fileName) : m_fileName(std::move(fileName)) {
+    errno = 0;
+    m_file = std::fopen(m_fileName.c_str(), "wb");
+    if (m_file == nullptr) RaiseInOutError("create", m_fileName, errno);
+}
+
+TTextWriter::~TTextWriter() {
+    if (m_file != nullptr) std::fclose(m_file);
+}
+
+void TTextWriter::WriteLine(std::string_view line) {
+    if (m_file == nullptr) RaiseInOutError("write", m_fileName, EBADF);
+    errno = 0;
+    if ((!line.empty() && std::fwrite(line.data(), 1, line.size(), m_file) != line.size()) ||
+        std::fwrite("\r\n", 1, 2, m_file) != 2) {
+        RaiseInOutError("write", m_fileName, errno);
+    }
+}
+
+void TTextWriter::Sync() {
+    if (m_file == nullptr) RaiseInOutError("write", m_fileName, EBADF);
+    errno = 0;
+    if (std::fflush(m_file) != 0) RaiseInOutError("write", m_fileName, errno);
+#if defined(_WIN32)
+    if (_commit(_fileno(m_file)) != 0) RaiseInOutError("write", m_fileName, errno);
+#else
+    if (fsync(fileno(m_file)) != 0) RaiseInOutError("write", m_fileName, errno);
+#endif
+}
+
+void TTextWriter::Close() {
+    if (m_file == nullptr) return;
+    std::FILE* file = m_file;
+    m_file = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0) RaiseInOutError("close", m_fileName, errno);
+}
+
+}  // namespace kalvores

@@ -1,0 +1,72 @@
+// The text-file layer: files read and written line by line, with no code-page conversion.
+// A line read ends at CR LF, LF or CR; a byte 26 (Ctrl-Z) ends the file; reading past the end
+// gives empty lines. Every line written ends with CR LF. Every failed operation raises
+// TInOutError, whose message names the file and the system's reason.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvores {
+
+class TInOutError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raises TInOutError for `what` ("open", "read", ...) on `fileName`, with the reason that errno holds.
+[[noreturn]] void RaiseInOutError(std::string_view what, std::string_view fileName, int errorNumber);
+
+class TTextReader final {
+public:
+    explicit TTextReader(std::string fileName);  // opens for reading, or raises
+    ~TTextReader();
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+
+    // True when no byte is left before the end of the file or a Ctrl-Z.
+    bool Eof();
+    // The next line without its line end; valid until the next call. Past the end: empty.
+    std::string_view ReadLine();
+    // Closes the file; raises when the system reports a failure. The destructor closes quietly.
+    void Close();
+
+    const std::string& FileName() const { return m_fileName; }
+
+private:
+    bool Fill();  // reads more bytes behind the unread ones; false at the end of the data
+    std::size_t FindFrom(std::size_t& cache, char byte);
+
+    std::string m_fileName;
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;       // first unread byte
+    std::size_t m_end = 0;       // end of the bytes held
+    std::size_t m_nextCr = 0;    // cached search results, meaningful while >= m_pos
+    std::size_t m_nextLf = 0;
+    bool m_sourceDone = false;   // end of file or Ctrl-Z met: no more bytes to fetch
+};
+
+class TTextWriter final {
+public:
+    explicit TTextWriter(std::string fileName);  // creates or truncates, or raises
+    ~TTextWriter();
+    TTextWriter(const TTextWriter&) = delete;
+    TTextWriter& operator=(const TTextWriter&) = delete;
+
+    void WriteLine(std::string_view line);  // the line and CR LF
+    // Pushes the written bytes to the disk itself, not only to the system.
+    void Sync();
+    void Close();
+
+    const std::string& FileName() const { return m_fileName; }
+
+private:
+    std::string m_fileName;
+    std::FILE* m_file = nullptr;
+};
+
+}  // namespace kalvores

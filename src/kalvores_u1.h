@@ -1,0 +1,100 @@
+// The main window TfKalvores and the procedures that write to its controls.
+//
+// How the pieces meet: the window owns the rate list `Rates`, its date `RatesDate` and the
+// display order `SortKey`. Its handlers hand these to the core (src/core: reading the rate file,
+// sorting, converting, extracting a downloaded page) and then to FillGrids and
+// FillSelectionLists, which rewrite the tables and the two currency lists. Dialogs go through the
+// seam of dialogs.h; every handler's body runs under RunGuarded. The update runs the download
+// script in the child process prCmd, watched by the timer tiCmd (see the rate update section).
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "console.h"
+#include "devise.h"
+#include "extraction.h"
+#include "numformat.h"
+
+class QProcess;
+
+namespace Ui {
+class TfKalvores;
+}
+
+class TfKalvores final : public QMainWindow, private kalvores::IExtractHost {
+    Q_OBJECT
+
+public:
+    explicit TfKalvores(QWidget* parent = nullptr);
+    ~TfKalvores() override;
+
+    Ui::TfKalvores& Form() { return *ui; }
+
+    // The creation handler: set up the child process, read the rate file, sort, fill.
+    void FormCreate();
+
+    // Handlers, bound in the constructor.
+    void mFileUpdateClick();
+    void mFileExitClick();
+    void mOptionsSortDefaultClick(bool checked);
+    void mOptionsSortDeviseClick(bool checked);
+    void mOptionsSortCurrencyClick(bool checked);
+    void mOptionsSortCountryClick(bool checked);
+    void mOptionsSelLimitClick();
+    void mOptionsConsoleClick();
+    void mHelpHelpClick();
+    void mHelpAboutClick();
+    void btCalcClick();
+    void tiCmdTimer();
+
+    // Read access for the tests and the other windows.
+    const kalvores::TKalvores& RatesList() const { return Rates; }
+    const std::string& RatesDateText() const { return RatesDate; }
+    const std::string& SortKeyText() const { return SortKey; }
+    kalvores::TNumberFormat NumberFormat() const { return m_format; }
+    void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
+    QProcess* CommandProcess() const { return prCmd; }
+    QTimer* CommandTimer() const { return tiCmd; }
+    kalvores::TConsoleWatch& ConsoleWatch() { return m_console; }
+
+    friend void StartDownload();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SortClick(QAction* item, bool checked, const char* key);
+    void ReleaseCommandProcess();
+
+    // IExtractHost
+    void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) override;
+    void ClickSortDefault() override;
+    void ShowRates(const kalvores::TKalvores& rates, const std::string& ratesDate) override;
+
+    std::unique_ptr<Ui::TfKalvores> ui;
+    QProcess* prCmd = nullptr;
+    QTimer* tiCmd = nullptr;
+
+    std::string RatesDate;
+    std::string SortKey;
+    kalvores::TKalvores Rates;
+
+    kalvores::TNumberFormat m_format;
+    kalvores::TConsoleWatch m_console;
+};
+
+extern TfKalvores* fKalvores;
+
+// The separators of the user's regional settings, mapped by the core's rules.
+kalvores::TNumberFormat SystemNumberFormat();
+
+// Rewrite the title and the two tables of fKalvores.
+void FillGrids(const kalvores::TKalvores& rates, const std::string& ratesDate);
+// Refill and reset the two currency lists of fKalvores.
+void FillSelectionLists(const kalvores::TKalvores& rates);
+// Start an update: the interpreter if needed, the timer, the console, the command.
+void StartDownload();

@@ -1,0 +1,47 @@
+// Shared helpers of the tests: a temporary working folder, file contents, recorded messages.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+
+namespace testing_support {
+
+// A fresh folder that is the working folder while the object lives.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+// A file of the test fixtures (tests/fixtures) or of dist/.
+std::filesystem::path Fixture(const std::string& name);
+std::filesystem::path DistFile(const std::string& name);
+
+struct TMessage {
+    std::string caption;
+    std::string text;
+    kalvores::TMsgKind kind;
+    bool operator==(const TMessage&) const = default;
+};
+
+class TRecordedMessages : public kalvores::IMessages {
+public:
+    void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) override {
+        messages.push_back({caption, text, kind});
+    }
+    std::vector<TMessage> messages;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,50 @@
+// main() of the window tests: a QApplication on the offscreen platform, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "kalvores_u3.h"
+#include "ui_support.h"
+
+namespace testing_support {
+
+TDialogRecorder::TDialogRecorder() : m_saved(Dialogs()) {
+    Dialogs().message = [this](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
+        messages.push_back({caption, text, kind});
+    };
+    Dialogs().errorReport = [this](const std::string& title, const std::string& text) {
+        reports.push_back({title, text});
+        return answer;
+    };
+    Dialogs().abortProgram = [this] { ++aborts; };
+}
+
+TDialogRecorder::~TDialogRecorder() { Dialogs() = m_saved; }
+
+TProgram::TProgram() {
+    fKalvores = new TfKalvores;
+    RunGuarded([] { fKalvores->FormCreate(); });
+    fDownload = new TfDownload;
+    fHelp = new TfHelp;
+}
+
+TProgram::~TProgram() {
+    delete fHelp;
+    delete fDownload;
+    delete fKalvores;
+    fHelp = nullptr;
+    fDownload = nullptr;
+    fKalvores = nullptr;
+}
+
+}  // namespace testing_support
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
