@@ -103,7 +103,10 @@ std::string_view TTextReader::ReadLine() {
         const std::size_t stop = std::min(cr, lf);
         // A CR as the last byte held may be the first half of CR LF: look at the next byte first.
         const bool needMore = stop == m_end || (stop == cr && cr + 1 == m_end);
-        if (needMore && Fill()) continue;
+        if (needMore && !m_sourceDone) {
+            Fill();  // may move the held bytes: search again
+            continue;
+        }
         const std::size_t begin = m_pos;
         if (stop == m_end) {
             m_pos = m_end;

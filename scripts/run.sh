@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds Kalvores and starts it in the user's rate folder, seeded from dist/ where a file is
+# missing (a user's rates are never overwritten).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKALVORES_BUILD_TESTS=OFF >/dev/null
+cmake --build "$top/build" -j"$(nproc)" --target kalvores
+
+folder="${KALVORES_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kalvores}"
+mkdir -p "$folder"
+for f in kalvores.txt wget.sh wget.bat; do
+  [ -e "$folder/$f" ] || cp "$top/dist/$f" "$folder/$f"
+done
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: start a desktop session, or run under xvfb-run, to see the window." >&2
+  exit 1
+fi
+echo "Rate folder: $folder"
+cd "$folder"
+exec "$top/build/kalvores"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds Kalvores and runs every test twice: in a normal build, then with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
+
+run() {  # run NAME CMAKE-ARGS...
+  local dir="$top/build-$1"; shift
+  echo "=== $(basename "$dir"): configure and build"
+  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  echo "=== $(basename "$dir"): tests"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
+}
+
+run test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run asan -DCMAKE_BUILD_TYPE=Debug -DKALVORES_SANITIZE=ON

@@ -1,0 +1,136 @@
+// The text-file layer: line ends, Ctrl-Z, reading past the end, CR LF on writing, and errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "textfile.h"
+
+using namespace kalvores;
+using testing_support::ReadFile;
+using testing_support::TTempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+std::vector<std::string> ReadAllLines(const std::string& name) {
+    TTextReader reader(name);
+    std::vector<std::string> lines;
+    while (!reader.Eof()) lines.emplace_back(reader.ReadLine());
+    reader.Close();
+    return lines;
+}
+
+struct LineCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(TextReader, SplitsLinesAtEveryKindOfLineEnd) {
+    const std::vector<LineCase> cases = {
+        {"empty file", "", {}},
+        {"CR LF", "a\r\nbb\r\n", {"a", "bb"}},
+        {"LF", "a\nbb\n", {"a", "bb"}},
+        {"CR alone", "a\rbb\r", {"a", "bb"}},
+        {"mixed ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"last line without end", "x\r\ny", {"x", "y"}},
+        {"empty lines kept", "\r\n\r\nx\r\n\r\n", {"", "", "x", ""}},
+        {"Ctrl-Z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+        {"Ctrl-Z first", "\x1A" "abc", {}},
+        {"zero bytes are text", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+        {"lone CR before Ctrl-Z", "a\r\x1A\n", {"a"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile("f.txt", c.bytes);
+        EXPECT_EQ(ReadAllLines("f.txt"), c.lines) << c.what;
+    }
+}
+
+TEST(TextReader, LineEndsAcrossTheReadBufferAndLongLines) {
+    TTempDir dir;
+    // A CR LF pair split exactly at the 1 MB read chunk, then a line far longer than the chunk.
+    std::string first(1024 * 1024 - 1, 'a');
+    std::string longLine(3 * 1024 * 1024 + 17, 'b');
+    WriteFile("f.txt", first + "\r\n" + longLine + "\rz");
+    const auto lines = ReadAllLines("f.txt");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], first);
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "z");
+}
+
+TEST(TextReader, ManyCrOnlyLinesStayLinear) {
+    TTempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += "line\r";
+    WriteFile("f.txt", bytes);
+    const auto lines = ReadAllLines("f.txt");
+    ASSERT_EQ(lines.size(), 200000u);
+    EXPECT_EQ(lines.back(), "line");
+}
+
+TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
+    TTempDir dir;
+    WriteFile("f.txt", "only\r\n");
+    TTextReader reader("f.txt");
+    EXPECT_EQ(reader.ReadLine(), "only");
+    EXPECT_TRUE(reader.Eof());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.ReadLine(), "");
+    EXPECT_TRUE(reader.Eof());
+}
+
+TEST(TextReader, MissingFileRaisesAnErrorNamingFileAndReason) {
+    TTempDir dir;
+    try {
+        TTextReader reader("kalvores.txt");
+        FAIL() << "no error";
+    } catch (const TInOutError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \"kalvores.txt\": No such file or directory");
+    }
+}
+
+TEST(TextReader, ReadingAFolderRaisesTheReadError) {
+    TTempDir dir;
+    std::filesystem::create_directory("kalvores.txt");
+    // Opening a folder for reading succeeds on Linux; the first read fails.
+    try {
+        TTextReader reader("kalvores.txt");
+        reader.Eof();
+        FAIL() << "no error";
+    } catch (const TInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("kalvores.txt"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TextWriter, EndsEveryLineWithCrLf) {
+    TTempDir dir;
+    TTextWriter writer("out.txt");
+    writer.WriteLine("05.03.2019");
+    writer.WriteLine("");
+    writer.WriteLine("USD a\rb");
+    writer.Close();
+    EXPECT_EQ(ReadFile("out.txt"), "05.03.2019\r\n\r\nUSD a\rb\r\n");
+}
+
+TEST(TextWriter, FailuresRaiseTheInOutError) {
+    TTempDir dir;
+    EXPECT_THROW(TTextWriter("no-such-folder/out.txt"), TInOutError);
+    if (std::filesystem::exists("/dev/full")) {
+        // The disk-full error shows at the latest when the buffered bytes go out.
+        TTextWriter writer("/dev/full");
+        EXPECT_THROW(
+            {
+                for (int i = 0; i < 100000; ++i) writer.WriteLine("0123456789");
+                writer.Close();
+            },
+            TInOutError);
+    }
+}
