@@ -10,6 +10,7 @@
 
 #include "conversion.h"
 #include "dialogs.h"
+#include "fonts.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 #include "platform.h"
@@ -28,23 +29,6 @@ constexpr const char* kTitlePrefix = "Cours de change Euro (EUR) - Banque de Fra
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-// "Consolas" where it exists, else the system's monospace face, so that the rates line up.
-QFont FixedFont(int pixelHeight) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
-
-QFont SizedFont(int pixelHeight, bool bold = false) {
-    QFont font;
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
 
 void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     QTableWidgetItem* item = grid->item(row, column);
@@ -77,6 +61,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    move(59, 9);  // uic sets only the size of a top-level window
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));

@@ -24,8 +24,9 @@ TDialogRecorder::TDialogRecorder() : m_saved(Dialogs()) {
 
 TDialogRecorder::~TDialogRecorder() { Dialogs() = m_saved; }
 
-TProgram::TProgram() {
+TProgram::TProgram(std::optional<kalvores::TNumberFormat> format) {
     fKalvores = new TfKalvores;
+    if (format) fKalvores->SetNumberFormat(*format);
     RunGuarded([] { fKalvores->FormCreate(); });
     fDownload = new TfDownload;
     fHelp = new TfHelp;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs.h"
+#include "numformat.h"
 #include "test_support.h"
 
 namespace testing_support {
@@ -33,7 +35,9 @@ private:
 // The three windows created in the program's order, in the current folder; deleted at the end.
 class TProgram {
 public:
-    TProgram();  // runs FormCreate under the error report, as main does
+    // Runs FormCreate under the error report, as main does; tests may fix the separators that the
+    // user's settings would give.
+    explicit TProgram(std::optional<kalvores::TNumberFormat> format = std::nullopt);
     ~TProgram();
 };
 

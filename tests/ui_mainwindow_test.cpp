@@ -1,0 +1,317 @@
+// The main window: start, layout, tables, the failed start and Quitter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <cstdlib>
+
+#include "kalvores_u1.h"
+#include "ratefile.h"
+#include "test_support.h"
+#include "ui_kalvores_u1.h"
+#include "ui_support.h"
+
+using namespace kalvores;
+using namespace testing_support;
+
+namespace {
+
+const TNumberFormat kFrench = TNumberFormat::French();
+const TNumberFormat kEnglish = TNumberFormat::English();
+
+std::string Cell(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+std::vector<std::string> Row(QTableWidget* grid, int row) {
+    return {Cell(grid, row, 0), Cell(grid, row, 1), Cell(grid, row, 2), Cell(grid, row, 3)};
+}
+
+std::vector<std::string> Items(QComboBox* list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+    return items;
+}
+
+std::string RateLine(const std::string& code, const std::string& rate) {
+    return code + " Name" + std::string(21, ' ') + " " + rate;
+}
+
+// A rate file with the first `count` codes of the default table.
+std::string RateFile(std::size_t count, const std::string& date = "05.03.2019") {
+    std::string file = date + "\r\n\r\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        file += RateLine(i < kDefaultCount ? std::string(DefaultCodes[i]) : "X" + std::to_string(i), "1," + std::to_string(i)) + "\r\n";
+    }
+    return file;
+}
+
+Ui::TfKalvores& Form() { return fKalvores->Form(); }
+
+}  // namespace
+
+TEST(MainWindow, ShowsTheSampleRatesInDefaultOrder) {
+    TTempDir dir;
+    WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    EXPECT_TRUE(dialogs.reports.empty());
+    EXPECT_EQ(Form().stTitle->text().toStdString(), "Cours de change Euro (EUR) - Banque de France (05.03.2019)");
+    EXPECT_EQ(Row(Form().grKalvores1, 0),
+              (std::vector<std::string>{"Etats-Unis", "USD", "Dollar des Etats-Unis", "      1,1329"}));
+    EXPECT_EQ(Row(Form().grKalvores1, 10), (std::vector<std::string>{"Japon", "JPY", "Yen japonais", "    126,8000"}));
+    EXPECT_EQ(Row(Form().grKalvores1, 7),
+              (std::vector<std::string>{"Hongrie", "HUF", "Forint hongrois", "    315,6100"}));
+    EXPECT_EQ(Row(Form().grKalvores2, 0), (std::vector<std::string>{"Bulgarie", "BGN", "Lev bulgare", "      1,9558"}));
+    EXPECT_EQ(Row(Form().grKalvores2, 14)[1], "THB");
+    EXPECT_EQ(Row(Form().grKalvores2, 15), (std::vector<std::string>{"", "", "", ""}));
+    // The left table holds the principal currencies.
+    for (int row = 0; row < 16; ++row) {
+        EXPECT_EQ(Cell(Form().grKalvores1, row, 1), std::string(DefaultCodes[static_cast<std::size_t>(row)]));
+    }
+    const std::vector<std::string> header = {"Pays", "Devise", "Nom devise", "    Cours"};
+    for (QTableWidget* grid : {Form().grKalvores1, Form().grKalvores2}) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(grid->horizontalHeaderItem(c)->text().toStdString(), header[static_cast<std::size_t>(c)]);
+        }
+    }
+}
+
+TEST(MainWindow, TablesForShortAndLongLists) {
+    struct Case {
+        std::size_t entries;
+        int leftRows;   // rows of the left table that show an entry
+        int rightRows;  // and of the right table
+    };
+    for (const Case& c : std::vector<Case>{{16, 16, 0}, {31, 16, 15}, {5, 5, 0}, {40, 16, 16}, {0, 0, 0}}) {
+        TTempDir dir;
+        WriteFile(kRateFile, RateFile(c.entries));
+        TDialogRecorder dialogs;
+        TProgram program(kFrench);
+        EXPECT_TRUE(dialogs.reports.empty()) << c.entries;
+        EXPECT_EQ(fKalvores->RatesList().size(), c.entries);
+        for (int row = 0; row < 16; ++row) {
+            EXPECT_EQ(Cell(Form().grKalvores1, row, 1).empty(), row >= c.leftRows) << c.entries << " row " << row;
+            EXPECT_EQ(Cell(Form().grKalvores2, row, 1).empty(), row >= c.rightRows) << c.entries << " row " << row;
+        }
+    }
+}
+
+TEST(MainWindow, RefillEmptiesRowsTheNewListDoesNotReach) {
+    TTempDir dir;
+    WriteFile(kRateFile, RateFile(31));
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    TKalvores shorter(fKalvores->RatesList().begin(), fKalvores->RatesList().begin() + 20);
+    FillGrids(shorter, "d");
+    EXPECT_EQ(Cell(Form().grKalvores2, 3, 1), "TRY");
+    for (int row = 4; row < 16; ++row) EXPECT_EQ(Row(Form().grKalvores2, row), (std::vector<std::string>{"", "", "", ""}));
+}
+
+TEST(MainWindow, RateTextsAndTitleUnderTheUsersSettings) {
+    struct Case {
+        TNumberFormat format;
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> rates = {"1,1435", "12,3456", "126,45", "1234,5", "16876,43", "9,99996"};
+    const std::vector<Case> cases = {
+        {kFrench, {"      1,1435", "     12,3456", "    126,4500", "  1 234,5000", " 16 876,4300", "      10,0000"}},
+        {kEnglish, {"      1.1435", "     12.3456", "    126.4500", "  1,234.5000", " 16,876.4300", "      10.0000"}},
+    };
+    const std::string date = " <b>Mise en ligne</b> \xC3\xA9t\xC3\xA9 ";
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::string file = date + "\r\n";
+        for (std::size_t i = 0; i < rates.size(); ++i) file += RateLine(std::string(DefaultCodes[i]), rates[i]) + "\r\n";
+        WriteFile(kRateFile, file);
+        TDialogRecorder dialogs;
+        TProgram program(c.format);
+        EXPECT_EQ(Form().stTitle->text().toStdString(), "Cours de change Euro (EUR) - Banque de France (" + date + ")");
+        for (std::size_t i = 0; i < rates.size(); ++i) {
+            EXPECT_EQ(Cell(Form().grKalvores1, static_cast<int>(i), 3), c.texts[i]) << rates[i];
+        }
+    }
+}
+
+TEST(MainWindow, FailedStartShowsTheReportThenTheDesignCaptions) {
+    struct Case {
+        const char* what;
+        std::string file;  // empty: no rate file
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "", "Cannot open file \"kalvores.txt\": No such file or directory"},
+        {"bad rate", "d\r\n" + RateLine("USD", "1,1") + "\r\n" + RateLine("CAD", "1.5") + "\r\n",
+         "\"1.5\" is an invalid float"},
+        {"binary bytes", std::string("\0\x01\x02\xFF\r\n\xFE\xFF\x1B[31m\0\0", 14), "\"\" is an invalid float"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        if (!c.file.empty()) WriteFile(kRateFile, c.file);
+        TDialogRecorder dialogs;
+        TProgram program(kFrench);
+        ASSERT_EQ(dialogs.reports.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.reports[0].title, "ui_mainwindow_test");
+        EXPECT_EQ(dialogs.reports[0].text, c.message +
+                                               ".\n\nPress OK to ignore and risk data corruption.\n"
+                                               "Press Abort to kill the program.")
+            << c.what;
+        EXPECT_EQ(dialogs.aborts, 0);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(Form().stTitle->text().toStdString(), "Cours de change Euro (EUR)");
+        EXPECT_EQ(Cell(Form().grKalvores1, 0, 0), "");
+        EXPECT_EQ(Items(Form().cobDepart),
+                  (std::vector<std::string>{"EUR", "USD", "GBP", "CHF", "SEK", "NOK", "DKK", "CAD"}));
+        EXPECT_EQ(Form().cobDepart->currentText().toStdString(), "EUR");
+        EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), "USD");
+        EXPECT_TRUE(fKalvores->SortKeyText().empty());
+    }
+    // Abort ends the program at once.
+    TTempDir dir;
+    TDialogRecorder dialogs;
+    dialogs.answer = TReportAnswer::Abort;
+    TProgram program(kFrench);
+    EXPECT_EQ(dialogs.aborts, 1);
+}
+
+TEST(MainWindow, LayoutAndMenus) {
+    TTempDir dir;
+    WriteFile(kRateFile, RateFile(31));
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    TfKalvores& w = *fKalvores;
+    EXPECT_EQ(w.windowTitle().toStdString(), "Cours de change");
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(59, 9));
+    EXPECT_EQ(w.size(), QSize(1146, 696));
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+
+    struct Place {
+        QWidget* widget;
+        QRect rect;
+    };
+    const std::vector<Place> places = {
+        {Form().stTitle, {16, 16, 1112, 24}},       {Form().grKalvores1, {16, 56, 546, 430}},
+        {Form().grKalvores2, {582, 56, 546, 430}},  {Form().Shape1, {582, 512, 546, 147}},
+        {Form().cobDepart, {736, 528, 100, 31}},    {Form().cobArrivee, {1012, 528, 100, 31}},
+        {Form().edDepart, {736, 568, 100, 31}},     {Form().edArrivee, {1012, 568, 100, 31}},
+        {Form().btCalc, {1010, 616, 100, 31}},
+    };
+    for (const auto& p : places) EXPECT_EQ(p.widget->geometry(), p.rect) << p.widget->objectName().toStdString();
+    EXPECT_EQ(Form().Label3->pos(), QPoint(600, 532));
+    EXPECT_EQ(Form().Label4->pos(), QPoint(600, 572));
+    EXPECT_EQ(Form().Label5->pos(), QPoint(884, 532));
+    EXPECT_EQ(Form().Label6->pos(), QPoint(884, 572));
+    EXPECT_EQ(Form().Label5->text().toStdString(), "Devise d'arrivée");
+    EXPECT_EQ(Form().btCalc->text().toStdString(), "Calculer");
+    EXPECT_EQ(Form().stTitle->font().pixelSize(), 18);
+    EXPECT_TRUE(Form().stTitle->font().bold());
+    EXPECT_EQ(Form().edDepart->font().pixelSize(), 17);
+    EXPECT_TRUE(Form().edArrivee->isReadOnly());
+    EXPECT_TRUE(Form().edDepart->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(Form().edArrivee->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(Form().cobDepart->isEditable());
+    for (QTableWidget* grid : {Form().grKalvores1, Form().grKalvores2}) {
+        EXPECT_EQ(grid->columnCount(), 4);
+        EXPECT_EQ(grid->rowCount(), 16);
+        EXPECT_FALSE(grid->verticalHeader()->isVisible());
+        EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_EQ(grid->columnWidth(0), 170);
+        EXPECT_EQ(grid->columnWidth(1), 58);
+        EXPECT_EQ(grid->columnWidth(2), 204);
+        EXPECT_EQ(grid->columnWidth(3), 110);
+        EXPECT_EQ(grid->font().pixelSize(), 15);
+        EXPECT_TRUE(QFontInfo(grid->font()).fixedPitch());  // the rates line up
+        EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    }
+    // Only the amount box and the button take the focus with Tab, in that order.
+    for (QWidget* other : std::initializer_list<QWidget*>{Form().grKalvores1, Form().grKalvores2, Form().cobDepart,
+                                                          Form().cobArrivee, Form().edArrivee, Form().stTitle}) {
+        EXPECT_FALSE(other->focusPolicy() & Qt::TabFocus) << other->objectName().toStdString();
+    }
+    EXPECT_TRUE(Form().edDepart->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(Form().btCalc->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(Form().edDepart->nextInFocusChain(), Form().btCalc);
+
+    // The menu, with its check marks at start.
+    struct Item {
+        QAction* action;
+        const char* text;
+        bool checkable;
+        bool checked;
+    };
+    const std::vector<Item> items = {
+        {Form().mFileUpdate, "Mise-à-jour", false, false},
+        {Form().mFileExit, "Quitter", false, false},
+        {Form().mOptionsSortDefault, "Défaut", true, true},
+        {Form().mOptionsSortDevise, "Devise", true, false},
+        {Form().mOptionsSortCurrency, "Monnaie", true, false},
+        {Form().mOptionsSortCountry, "Pays", true, false},
+        {Form().mOptionsSelLimit, "Limiter la sélection aux kalvores \"principales\"", true, true},
+        {Form().mOptionsConsole, "Montrer la console lors de la mise-à-jour", true, true},
+        {Form().mHelpHelp, "Aide", false, false},
+        {Form().mHelpAbout, "Info", false, false},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(i.action->text().toStdString(), i.text);
+        EXPECT_EQ(i.action->isCheckable(), i.checkable) << i.text;
+        EXPECT_EQ(i.action->isChecked(), i.checked) << i.text;
+    }
+    const auto menus = Form().mMenu->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text().toStdString(), "Fichier");
+    EXPECT_EQ(menus[1]->text().toStdString(), "Options");
+    EXPECT_EQ(menus[2]->text().toStdString(), "Aide");
+    const auto options = Form().mOptions->actions();
+    ASSERT_EQ(options.size(), 4);
+    EXPECT_EQ(options[0]->menu(), Form().mOptionsSort);
+    EXPECT_EQ(Form().mOptionsSort->title().toStdString(), "Tri des données dans les tableaux");
+    EXPECT_EQ(options[1], Form().mOptionsSelLimit);
+    EXPECT_TRUE(options[2]->isSeparator());
+    EXPECT_EQ(options[3], Form().mOptionsConsole);
+    EXPECT_EQ(Form().mOptionsSort->actions(),
+              (QList<QAction*>{Form().mOptionsSortDefault, Form().mOptionsSortDevise, Form().mOptionsSortCurrency,
+                               Form().mOptionsSortCountry}));
+}
+
+TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {
+    for (bool viaMenu : {true, false}) {
+        TTempDir dir;
+        WriteFile(kRateFile, RateFile(31));
+        TDialogRecorder dialogs;
+        TProgram program(kFrench);
+        fKalvores->show();
+        bool quitCalled = false;
+        QTimer::singleShot(0, [&] {
+            if (viaMenu) {
+                Form().mFileExit->trigger();
+            } else {
+                fKalvores->close();
+            }
+        });
+        QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });  // a safety net, not a timing check
+        const int result = QApplication::exec();
+        quitCalled = result == 0;
+        EXPECT_TRUE(quitCalled) << (viaMenu ? "Quitter" : "close box");
+        EXPECT_FALSE(fKalvores->isVisible());
+        EXPECT_TRUE(dialogs.reports.empty());
+    }
+}
+
+TEST(SystemSettings, SeparatorsComeFromTheEnvironmentsLocale) {
+    // Run by ctest under French and English locales (see tests/CMakeLists.txt).
+    const char* expected = std::getenv("KALVORES_EXPECT_FORMAT");
+    if (expected == nullptr) GTEST_SKIP() << "run by the locale entries of ctest";
+    const TNumberFormat format = SystemNumberFormat();
+    EXPECT_EQ(format, std::string(expected) == "fr" ? kFrench : kEnglish);
+}
