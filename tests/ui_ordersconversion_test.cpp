@@ -1,0 +1,249 @@
+// The sort commands, the currency lists and "Calculer", driven through the real window.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "kalvores_u1.h"
+#include "ratefile.h"
+#include "test_support.h"
+#include "ui_kalvores_u1.h"
+#include "ui_support.h"
+
+using namespace kalvores;
+using namespace testing_support;
+
+namespace {
+
+const TNumberFormat kFrench = TNumberFormat::French();
+const TNumberFormat kEnglish = TNumberFormat::English();
+
+Ui::TfKalvores& Form() { return fKalvores->Form(); }
+
+std::vector<std::string> Items(QComboBox* list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+    return items;
+}
+
+std::vector<std::string> GridColumn(int column) {
+    std::vector<std::string> values;
+    for (QTableWidget* grid : {Form().grKalvores1, Form().grKalvores2}) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* item = grid->item(row, column);
+            if (item && !item->text().isEmpty()) values.push_back(item->text().toStdString());
+        }
+    }
+    return values;
+}
+
+std::vector<bool> SortChecks() {
+    return {Form().mOptionsSortDefault->isChecked(), Form().mOptionsSortDevise->isChecked(),
+            Form().mOptionsSortCurrency->isChecked(), Form().mOptionsSortCountry->isChecked()};
+}
+
+const std::vector<std::string> kLimited = {"EUR", "USD", "GBP", "CHF", "SEK", "NOK", "DKK", "CAD", "ZAR",
+                                           "JPY", "AUD", "NZD", "HKD", "SGD", "PLN", "HUF", "CZK"};
+
+// The sample file in its working folder, and the program started on it.
+struct SampleProgram {
+    explicit SampleProgram(std::optional<TNumberFormat> format = kFrench, const std::string& file = {}) {
+        WriteFile(kRateFile, file.empty() ? ReadFile(DistFile("kalvores.txt")) : file);
+        program = std::make_unique<TProgram>(format);
+    }
+    TTempDir dir;
+    TDialogRecorder dialogs;
+    std::unique_ptr<TProgram> program;
+};
+
+std::string Calculate(const std::string& amount, const std::string& from, const std::string& to) {
+    Form().edDepart->clear();
+    QTest::keyClicks(Form().edDepart, QString::fromStdString(amount));
+    Form().cobDepart->setCurrentText(QString::fromStdString(from));
+    Form().cobArrivee->setCurrentText(QString::fromStdString(to));
+    EXPECT_EQ(Form().cobDepart->currentText().toStdString(), from);
+    EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), to);
+    QTest::mouseClick(Form().btCalc, Qt::LeftButton);
+    return Form().edArrivee->text().toStdString();
+}
+
+}  // namespace
+
+TEST(Orders, SortCommandsReorderTablesAndLists) {
+    SampleProgram p;
+    Form().mOptionsSelLimit->trigger();  // full lists show the order
+    struct Case {
+        QAction* item;
+        const char* key;
+        std::vector<bool> checks;
+        int column;  // the column that the order follows
+        std::string first, last, arrival;
+    };
+    const std::vector<Case> cases = {
+        {Form().mOptionsSortDevise, "devise", {false, true, false, false}, 1, "AUD", "ZAR", "AUD"},
+        {Form().mOptionsSortCountry, "country", {false, false, false, true}, 0, "Afrique du Sud", "Turquie", "ZAR"},
+        {Form().mOptionsSortCurrency, "currency", {false, false, true, false}, 2, "Baht thaïlandais", "Zloty polonais",
+         "THB"},
+        {Form().mOptionsSortDefault, "default", {true, false, false, false}, 1, "USD", "THB", "USD"},
+    };
+    for (const auto& c : cases) {
+        c.item->trigger();
+        EXPECT_EQ(fKalvores->SortKeyText(), c.key);
+        EXPECT_EQ(SortChecks(), c.checks) << c.key;
+        const auto column = GridColumn(c.column);
+        ASSERT_EQ(column.size(), 31u);
+        EXPECT_EQ(column.front(), c.first) << c.key;
+        EXPECT_EQ(column.back(), c.last) << c.key;
+        EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), c.arrival) << c.key;
+        EXPECT_EQ(Form().cobDepart->currentText().toStdString(), "EUR");
+        // The lists follow the tables' order, after the euro.
+        std::vector<std::string> codes = {"EUR"};
+        for (const auto& code : GridColumn(1)) codes.push_back(code);
+        EXPECT_EQ(Items(Form().cobDepart), codes);
+        EXPECT_EQ(Items(Form().cobArrivee), codes);
+    }
+    Form().mOptionsSortCountry->trigger();
+    const auto countries = GridColumn(0);
+    auto before = [&](const std::string& a, const std::string& b) {
+        return std::find(countries.begin(), countries.end(), a) < std::find(countries.begin(), countries.end(), b);
+    };
+    EXPECT_TRUE(before("Russie", "République tchèque"));
+    EXPECT_TRUE(before("Suisse", "Suède"));
+    EXPECT_TRUE(p.dialogs.reports.empty());
+}
+
+TEST(Orders, ClickOnTheCheckedItemChangesNothing) {
+    SampleProgram p;
+    Form().mOptionsSortCountry->trigger();
+    Form().cobArrivee->setCurrentIndex(5);
+    Form().cobDepart->setCurrentIndex(3);
+    const auto countries = GridColumn(0);
+    Form().mOptionsSortCountry->trigger();
+    EXPECT_EQ(SortChecks(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(Form().cobArrivee->currentIndex(), 5);
+    EXPECT_EQ(Form().cobDepart->currentIndex(), 3);
+    EXPECT_EQ(GridColumn(0), countries);
+}
+
+TEST(SelectionLists, LimitedAndFullLists) {
+    SampleProgram p;
+    EXPECT_EQ(Items(Form().cobDepart), kLimited);
+    EXPECT_EQ(Items(Form().cobArrivee), kLimited);
+    EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), "USD");
+    // The limited lists do not follow the display order.
+    Form().mOptionsSortDevise->trigger();
+    EXPECT_EQ(Items(Form().cobDepart), kLimited);
+    EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), "USD");
+    Form().mOptionsSortDefault->trigger();
+
+    Form().mOptionsSelLimit->trigger();
+    EXPECT_FALSE(Form().mOptionsSelLimit->isChecked());
+    std::vector<std::string> full = {"EUR"};
+    for (std::string_view code : DefaultCodes) full.emplace_back(code);
+    EXPECT_EQ(Items(Form().cobDepart), full);
+    EXPECT_EQ(Items(Form().cobArrivee), full);
+    EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), "USD");
+
+    // Twice: the same lists as before, selections reset.
+    Form().mOptionsSelLimit->trigger();
+    Form().cobArrivee->setCurrentIndex(4);
+    Form().mOptionsSelLimit->trigger();
+    Form().mOptionsSelLimit->trigger();
+    EXPECT_TRUE(Form().mOptionsSelLimit->isChecked());
+    EXPECT_EQ(Items(Form().cobArrivee), kLimited);
+    EXPECT_EQ(Form().cobArrivee->currentIndex(), 1);
+    EXPECT_EQ(Form().cobDepart->currentIndex(), 0);
+}
+
+TEST(SelectionLists, AListHoldingTheEuroShowsItTwice) {
+    SampleProgram p(kFrench, "d\r\nEUR Euro" + std::string(21, ' ') + " 1\r\nUSD Dollar" + std::string(19, ' ') + " 1,1\r\n");
+    Form().mOptionsSelLimit->trigger();
+    EXPECT_EQ(Items(Form().cobDepart), (std::vector<std::string>{"EUR", "USD", "EUR"}));
+}
+
+TEST(FailedStart, CommandsWorkOnTheEmptyList) {
+    TTempDir dir;  // no rate file
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    ASSERT_EQ(dialogs.reports.size(), 1u);
+    dialogs.reports.clear();
+
+    // The limited lists still offer the principal codes, which the empty list lacks.
+    Form().mOptionsSortDevise->trigger();
+    EXPECT_EQ(Items(Form().cobDepart), kLimited);
+    EXPECT_EQ(Calculate("100", "EUR", "USD"), "");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0],
+              (TMessage{"Données invalides", "Aucun cours valable pour la devise USD!", TMsgKind::Error}));
+
+    Form().mOptionsSelLimit->trigger();
+    EXPECT_EQ(Items(Form().cobDepart), (std::vector<std::string>{"EUR"}));
+    EXPECT_EQ(Form().cobArrivee->currentIndex(), -1);
+    Form().mOptionsSortDefault->trigger();
+    EXPECT_EQ(Form().stTitle->text().toStdString(), "Cours de change Euro (EUR) - Banque de France ()");
+    EXPECT_TRUE(dialogs.reports.empty());
+}
+
+TEST(Conversion, CalculerThroughTheWindow) {
+    const std::string file = "d\r\nUSD Dollar" + std::string(19, ' ') + " 1,1435\r\nGBP Livre" + std::string(20, ' ') +
+                             " 0,8905\r\n";
+    struct Case {
+        TNumberFormat format;
+        const char* amount;
+        const char* from;
+        const char* to;
+        std::string result;
+        std::vector<TMessage> messages;
+    };
+    const TMessage noAmount{"Données invalides", "Il faut bien entrer un montant!", TMsgKind::Error};
+    const TMessage sameEur{"Données invalides", "Pas sensé de convertir des EUR en EUR!", TMsgKind::Warning};
+    const std::vector<Case> cases = {
+        {kFrench, "100", "EUR", "USD", "114,35", {}},
+        {kFrench, "100", "USD", "GBP", "77,87", {}},
+        {kFrench, "1234567", "EUR", "EUR", "1 234 567,00", {sameEur}},
+        {kFrench, "1000000000", "EUR", "EUR", "1 000 000 000,00", {sameEur}},
+        {kFrench, "1,5", "EUR", "USD", "1,72", {}},
+        {kFrench, "-100", "USD", "EUR", "-87,45", {}},
+        {kFrench, "-0,001", "EUR", "GBP", "0,00", {}},
+        {kEnglish, "1.5", "EUR", "USD", "1.72", {}},
+        {kFrench, "", "EUR", "USD", "", {noAmount}},
+        {kFrench, "0,00", "EUR", "USD", "", {noAmount}},
+        {kFrench, "100", "EUR", "CZK", "", {{"Données invalides", "Aucun cours valable pour la devise CZK!",
+                                             TMsgKind::Error}}},
+    };
+    for (const auto& c : cases) {
+        SampleProgram p(c.format, file);
+        Form().edArrivee->setText("stale");
+        EXPECT_EQ(Calculate(c.amount, c.from, c.to), c.result) << c.amount;
+        EXPECT_EQ(p.dialogs.messages, c.messages) << c.amount;
+        EXPECT_TRUE(p.dialogs.reports.empty()) << c.amount;
+        EXPECT_EQ(Form().edDepart->text().toStdString(), c.amount);  // never rewritten
+    }
+}
+
+TEST(Conversion, TextsThatAreNoNumberGoToTheErrorReport) {
+    struct Case {
+        TNumberFormat format;
+        const char* amount;
+    };
+    for (const Case& c : std::vector<Case>{{kFrench, "1.5"}, {kFrench, " 100"}, {kEnglish, "1,000"}, {kFrench, "12a"}}) {
+        SampleProgram p(c.format);
+        Form().edArrivee->setText("stale");
+        EXPECT_EQ(Calculate(c.amount, "EUR", "USD"), "");
+        ASSERT_EQ(p.dialogs.reports.size(), 1u) << c.amount;
+        EXPECT_EQ(p.dialogs.reports[0].text, "\"" + std::string(c.amount) +
+                                                 "\" is an invalid float.\n\nPress OK to ignore and risk data "
+                                                 "corruption.\nPress Abort to kill the program.");
+        EXPECT_TRUE(p.dialogs.messages.empty());
+    }
+}
+
+TEST(Conversion, EnterInTheAmountBoxPressesCalculer) {
+    SampleProgram p;
+    QTest::keyClicks(Form().edDepart, "100");
+    QTest::keyClick(Form().edDepart, Qt::Key_Return);
+    EXPECT_EQ(Form().edArrivee->text().toStdString(), "113,29");
+}
