@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kalvores_u1.h"
 #include "ratefile.h"
@@ -174,6 +175,15 @@ TEST(MainWindow, FailedStartShowsTheReportThenTheDesignCaptions) {
         EXPECT_EQ(Form().cobDepart->currentText().toStdString(), "EUR");
         EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), "USD");
         EXPECT_TRUE(fKalvores->SortKeyText().empty());
+        // Reading writes nothing.
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            files.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(files, c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{kRateFile}) << c.what;
+        if (!c.file.empty()) {
+            EXPECT_EQ(ReadFile(kRateFile), c.file);
+        }
     }
     // Abort ends the program at once.
     TTempDir dir;
