@@ -1,23 +1,34 @@
-// The fonts of the windows, by pixel height (a .ui file can only give point sizes).
+// The fonts of the windows, given by their cell height in pixels (ascent plus descent, as a
+// positive font height means in the layouts' home toolkit); a .ui file can only give point sizes.
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
+#include <cmath>
+
+// The pixel size at which `font` has the given cell height.
+inline QFont WithCellHeight(QFont font, int cellHeight) {
+    constexpr int kProbe = 100;
+    font.setPixelSize(kProbe);
+    const QFontMetricsF metrics(font);
+    const qreal cellPerPixel = (metrics.ascent() + metrics.descent()) / kProbe;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight / (cellPerPixel > 0 ? cellPerPixel : 1)))));
+    return font;
+}
 
 // "Consolas" where it exists, else the system's monospace face, so that columns line up.
-inline QFont FixedFont(int pixelHeight) {
+inline QFont FixedFont(int cellHeight) {
     QFont font;
     font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(pixelHeight);
-    return font;
+    return WithCellHeight(font, cellHeight);
 }
 
-// The platform's default face at a given pixel height.
-inline QFont SizedFont(int pixelHeight, bool bold = false) {
+// The platform's default face.
+inline QFont SizedFont(int cellHeight, bool bold = false) {
     QFont font;
-    font.setPixelSize(pixelHeight);
     font.setBold(bold);
-    return font;
+    return WithCellHeight(font, cellHeight);
 }

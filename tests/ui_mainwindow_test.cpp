@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,9 +225,16 @@ TEST(MainWindow, LayoutAndMenus) {
     EXPECT_EQ(Form().Label6->pos(), QPoint(884, 572));
     EXPECT_EQ(Form().Label5->text().toStdString(), "Devise d'arrivée");
     EXPECT_EQ(Form().btCalc->text().toStdString(), "Calculer");
-    EXPECT_EQ(Form().stTitle->font().pixelSize(), 18);
+    auto cellHeight = [](QWidget* w) { return QFontMetricsF(w->font()).ascent() + QFontMetricsF(w->font()).descent(); };
+    EXPECT_NEAR(cellHeight(Form().stTitle), 18, 1);
     EXPECT_TRUE(Form().stTitle->font().bold());
-    EXPECT_EQ(Form().edDepart->font().pixelSize(), 17);
+    EXPECT_NEAR(cellHeight(Form().edDepart), 17, 1);
+    EXPECT_NEAR(cellHeight(Form().Label5), 17, 1);
+    // The captions fit beside the lists, the rates in their column.
+    EXPECT_LE(Form().Label3->fontMetrics().horizontalAdvance(Form().Label3->text()),
+              Form().cobDepart->x() - Form().Label3->x());
+    EXPECT_LE(Form().Label5->fontMetrics().horizontalAdvance(Form().Label5->text()),
+              Form().cobArrivee->x() - Form().Label5->x());
     EXPECT_TRUE(Form().edArrivee->isReadOnly());
     EXPECT_TRUE(Form().edDepart->alignment() & Qt::AlignRight);
     EXPECT_TRUE(Form().edArrivee->alignment() & Qt::AlignRight);
@@ -240,7 +248,8 @@ TEST(MainWindow, LayoutAndMenus) {
         EXPECT_EQ(grid->columnWidth(1), 58);
         EXPECT_EQ(grid->columnWidth(2), 204);
         EXPECT_EQ(grid->columnWidth(3), 110);
-        EXPECT_EQ(grid->font().pixelSize(), 15);
+        EXPECT_NEAR(cellHeight(grid), 15, 1);
+        EXPECT_LT(QFontMetrics(grid->font()).horizontalAdvance(QString(12, QChar('0'))), grid->columnWidth(3) - 6);
         EXPECT_TRUE(QFontInfo(grid->font()).fixedPitch());  // the rates line up
         EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
     }
