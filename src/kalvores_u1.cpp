@@ -7,6 +7,11 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "conversion.h"
 #include "dialogs.h"
@@ -17,6 +22,7 @@
 #include "ratefile.h"
 #include "sorting.h"
 #include "ui_kalvores_u1.h"
+#include "ui_kalvores_u2.h"
 
 using namespace kalvores;
 
@@ -60,7 +66,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     // Title bar: system menu, close box and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
     move(59, 9);  // uic sets only the size of a top-level window
 
     // Pixel font heights cannot be written in a .ui file.
@@ -70,6 +76,9 @@ TfKalvores::TfKalvores(QWidget* parent)
         grid->horizontalHeader()->setFont(FixedFont(15));
         grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->horizontalHeader()->setFixedHeight(26);  // with 16 rows of 25, the table's height
+        grid->verticalHeader()->setDefaultSectionSize(25);
+        grid->setTextElideMode(Qt::ElideNone);
         const int widths[] = {170, 58, 204, 110};
         for (int c = 0; c < 4; ++c) grid->setColumnWidth(c, widths[c]);
     }
@@ -102,7 +111,7 @@ TfKalvores::TfKalvores(QWidget* parent)
 TfKalvores::~TfKalvores() { ReleaseCommandProcess(); }
 
 void TfKalvores::FormCreate() {
-    ConfigureCommandProcess(*prCmd);
+    SetUpCommandProcess();
     Rates.clear();
     RatesDate.clear();
     ReadRateFile(RatesDate, Rates, m_format);
@@ -239,8 +248,96 @@ void TfKalvores::mOptionsConsoleClick() {
     // The click itself inverts the check mark; only the next update reads it.
 }
 
-void StartDownload() {}
+void TfKalvores::RunExtraction() { ExtractRates(RatesDate, Rates, m_format, *this); }
 
-void TfKalvores::tiCmdTimer() {}
+namespace {
 
-void TfKalvores::ReleaseCommandProcess() {}
+constexpr qint64 kReadSize = 65535;
+constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
+
+// Interpreters that were still running when their window went. Destroying a running QProcess
+// would kill its child and wait for it, so these are only deleted once their child has ended;
+// the list itself is never freed, so that they stay reachable until the program's end.
+std::vector<QProcess*>& ReleasedProcesses() {
+    static auto* processes = new std::vector<QProcess*>;
+    return *processes;
+}
+
+}  // namespace
+
+void TfKalvores::SetUpCommandProcess() {
+    ConfigureCommandProcess(*prCmd);
+    // Output that comes between updates belongs to the one that has ended; it would be discarded
+    // when the next one starts, and is dropped now so that a chatty child cannot fill the memory.
+    connect(prCmd, &QProcess::readyRead, this, [this] {
+        if (!tiCmd->isActive()) prCmd->readAll();
+    });
+}
+
+void StartDownload() {
+    TfKalvores& window = *fKalvores;
+    QProcess& process = *window.prCmd;
+    if (process.state() == QProcess::NotRunning) {
+        process.start();
+        if (!process.waitForStarted()) throw std::runtime_error(process.errorString().toStdString());
+    }
+    window.tiCmd->start();
+    // Output still waiting belongs to an earlier update: its marker must not end this one.
+    process.readAll();
+    window.m_console.Reset();
+    fDownload->Form().memoCmd->clear();
+    if (window.ui->mOptionsConsole->isChecked()) {
+        fDownload->show();
+        fDownload->raise();
+        fDownload->activateWindow();
+    }
+    process.write(DownloadCommand());
+}
+
+void TfKalvores::tiCmdTimer() {
+    RunGuarded([&] {
+        // Everything waiting is read and its lines tested: QProcess fills its own buffer from the
+        // pipe regardless, so leaving bytes there would only let it grow. The console, whose text
+        // is the costly part, gets a bounded share per tick; a flood reaches it only in part.
+        m_readBuffer.resize(static_cast<std::size_t>(kReadSize));
+        while (prCmd->bytesAvailable() > 0) {
+            const qint64 count = prCmd->read(m_readBuffer.data(), kReadSize);
+            if (count <= 0) break;
+            m_console.Feed(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(count)));
+        }
+        fDownload->AppendOutput(m_console.TakeText(kConsoleBytesPerTick));
+
+        // The lines as they were completed, and the console's own lines, typing included. The
+        // latter are tested again only when the console's text has changed: otherwise they gave
+        // no marker at the last tick and give none now.
+        TMarkers markers = m_console.Markers();
+        if (fDownload->TakeConsoleChanged()) markers.Add(fDownload->ConsoleMarkers());
+        if (!markers.finished) return;
+
+        tiCmd->stop();
+        fDownload->AppendOutput(m_console.TakeText());  // what was read and not yet shown
+        if (markers.success) {
+            Rates.clear();
+            RatesDate.clear();
+            RunExtraction();
+        } else {
+            ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error);
+        }
+    });
+}
+
+void TfKalvores::ReleaseCommandProcess() {
+    if (prCmd == nullptr || prCmd->state() == QProcess::NotRunning) return;  // deleted with the window
+    // The interpreter is left alone. Its input is closed, as it is when the program ends, so that
+    // it ends by itself once the script is done.
+    QProcess* process = std::exchange(prCmd, nullptr);
+    process->disconnect();
+    process->setParent(nullptr);
+    process->closeWriteChannel();
+    ReleasedProcesses().push_back(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        std::vector<QProcess*>& released = ReleasedProcesses();
+        released.erase(std::remove(released.begin(), released.end(), process), released.end());
+        process->deleteLater();
+    });
+}

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "devise.h"
@@ -59,6 +60,11 @@ public:
     QProcess* CommandProcess() const { return prCmd; }
     QTimer* CommandTimer() const { return tiCmd; }
     kalvores::TConsoleWatch& ConsoleWatch() { return m_console; }
+    // The window as the extraction sees it, for the tests.
+    kalvores::IExtractHost& ExtractHost() { return *this; }
+
+    // Turns the downloaded page into the new rate file and shows it (after a successful download).
+    void RunExtraction();
 
     friend void StartDownload();
 
@@ -68,6 +74,7 @@ protected:
 
 private:
     void SortClick(QAction* item, bool checked, const char* key);
+    void SetUpCommandProcess();
     void ReleaseCommandProcess();
 
     // IExtractHost
@@ -85,6 +92,7 @@ private:
 
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
+    std::vector<char> m_readBuffer;
 };
 
 extern TfKalvores* fKalvores;

@@ -1,4 +1,4 @@
-// The help window TfHelp with its fixed text, and the text of the About box.
+// The help window TfHelp, which holds the fixed help text of its layout, and the About text.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,7 @@ namespace Ui {
 class TfHelp;
 }
 
+// A plain, non-modal window: the read-only help text and "Fermer". Closing it only hides it.
 class TfHelp final : public QWidget {
     Q_OBJECT
 
@@ -27,4 +28,5 @@ private:
 extern TfHelp* fHelp;
 
 inline constexpr const char* kAboutCaption = "About \"Kalvores\"";
+// The text of the About box: the description, an empty line (two CR), the version line.
 std::string AboutText();

@@ -5,8 +5,9 @@
 
 class QProcess;
 
-// Sets up the child process: the interpreter, its pipes, a hidden window, no arguments, the
-// program's working folder and environment.
+// Sets up the child process: the interpreter with no arguments, pipes on its standard streams
+// (standard error joined to standard output, in order), a hidden window, and the program's
+// working folder and environment.
 void ConfigureCommandProcess(QProcess& process);
 
 // The bytes written to the interpreter at every update.

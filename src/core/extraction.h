@@ -2,11 +2,15 @@
 // kalvores.txt, after a backup kalvores.bak; too few rows bring the former file back.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "devise.h"
 #include "messages.h"
 #include "numformat.h"
+#include "textfile.h"
 
 namespace kalvores {
 
@@ -18,6 +22,36 @@ public:
     // Rewrites the title and tables, then refills the selection lists, from the list and date.
     virtual void ShowRates(const TKalvores& rates, const std::string& ratesDate) = 0;
 };
+
+inline constexpr std::size_t kMinRows = 16;     // fewer: the page is refused
+inline constexpr std::size_t kExpectedRows = 31;  // also the most rows written
+
+inline constexpr const char* kUpdateErrorCaption = "Erreur mise-à-jour";
+inline constexpr const char* kUpdateWarningCaption = "Problème mise-à-jour";
+inline constexpr const char* kTooFewRowsText = "Le fichier téléchargé ne contient pas les données prévues!";
+inline constexpr const char* kMissingRowsText = "Le fichier téléchargé ne contient pas toutes les kalvores!";
+inline constexpr const char* kExtraRowsText = "Le fichier téléchargé contient des kalvores supplémentaires!";
+
+// The text of a cell line: every complete tag (a "<", the next ">", and what lies between)
+// removed, then every "#"; nothing trimmed.
+std::string CellText(std::string_view line);
+// The name as a rate line holds it: cut to 25 bytes at a character boundary, padded with blanks
+// to 25 bytes, then one more blank for each é, è, ë or ï, so that it looks 25 characters wide.
+std::string NameField(std::string_view name);
+// The code as a rate line holds it: exactly 3 bytes (cut at a character boundary, padded with
+// blanks), so that the name and the rate stay where the reader takes them.
+std::string CodeField(std::string_view code);
+// Only the digits and commas of a figure: "1 234,5678" gives "1234,5678".
+std::string RateDigits(std::string_view cellText);
+
+// The date line, the empty line and the rate lines (at most 31) of a page, in file order.
+struct TScanResult {
+    std::vector<std::string> lines;
+    std::size_t rows = 0;  // complete data rows with a usable rate, also those beyond 31
+};
+
+// Scans the page line by line to its end or to the line that closes the table body.
+TScanResult ScanPage(TTextReader& page);
 
 // Runs the whole extraction in the current folder and ends with the reload: `ratesDate` and
 // `rates` (the window's fields) are filled again from the rate file on disk and shown in the

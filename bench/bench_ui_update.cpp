@@ -1,0 +1,197 @@
+// The cost of the update's timer in the real windows: CPU time per second while an update waits
+// (empty console, 2,000 lines), the whole console test that a tick would do without the check for
+// changed text, and a flood of 100 MB (its time, the longest pause between ticks, peak memory).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "console.h"
+#include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "kalvores_u3.h"
+#include "ui_kalvores_u1.h"
+#include "ui_kalvores_u2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
+    }
+    return -1;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+template <typename F>
+bool RunUntil(F done, int ms) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    poll.start(50);
+    loop.exec();
+    return done();
+}
+
+// A working folder with the sample rates and a fake wget.sh, the three windows as the program
+// makes them, and the interpreter left to end by itself at the end.
+class TSession {
+public:
+    explicit TSession(const std::string& script) : m_previous(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "kalvores-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        m_dir = pattern;
+        fs::current_path(m_dir);
+        WriteFile("kalvores.txt", ReadFile(fs::path(KALVORES_DIST) / "kalvores.txt"));
+        WriteFile("page.src", ReadFile(fs::path(KALVORES_FIXTURES) / "download/page.html"));
+        WriteFile("wget.sh", script + "\n: > stopped\n");
+        fKalvores = new TfKalvores;
+        fKalvores->FormCreate();
+        fDownload = new TfDownload;
+        fHelp = new TfHelp;
+        fKalvores->show();
+    }
+    ~TSession() {
+        WriteFile("stop", "");
+        RunUntil([] { return fs::exists("stopped"); }, 10000);
+        delete fHelp;
+        delete fDownload;
+        delete fKalvores;
+        fHelp = nullptr;
+        fDownload = nullptr;
+        fKalvores = nullptr;
+        std::error_code ec;
+        fs::current_path(m_previous, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+private:
+    fs::path m_previous;
+    fs::path m_dir;
+};
+
+QPlainTextEdit* Memo() { return fDownload->Form().memoCmd; }
+
+// An update that waits, its script silent after `lines` lines: the timer ticks every millisecond.
+void BM_UpdateWait(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        long ticks = 0;  // before the session, whose end still runs ticks
+        TSession session("i=0\nwhile [ $i -lt " + std::to_string(lines) +
+                         " ]; do echo \"--12:00:00-- line $i of the wait, like a message of wget\"; i=$((i+1)); done\n"
+                         "while [ ! -e stop ]; do sleep 0.1; done");
+        fKalvores->Form().mFileUpdate->trigger();
+        RunUntil([&] { return Memo()->blockCount() >= lines + 1; }, 20000);
+        RunUntil([] { return false; }, 300);
+        if (Memo()->blockCount() < lines + 1) state.SkipWithError("the lines did not arrive");
+
+        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        const double cpuBefore = CpuSeconds();
+        const auto wallBefore = Clock::now();
+        RunUntil([] { return false; }, 10000);
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        const double cpu = CpuSeconds() - cpuBefore;
+        state.SetIterationTime(wall);
+        state.counters["cpu_s_per_s"] = cpu / wall;
+        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+        state.counters["console_lines"] = Memo()->blockCount() - 1;
+        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+    }
+}
+BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// One test of every console line, as each tick would run it if it did not first ask whether the
+// text has changed.
+void BM_WholeConsoleTest(benchmark::State& state) {
+    TSession session("while [ ! -e stop ]; do sleep 0.1; done");
+    std::string text;
+    for (int i = 0; i < state.range(0); ++i) text += "--12:00:00-- line " + std::to_string(i) + " of the console\n";
+    fDownload->AppendOutput(text);
+    for (auto _ : state) benchmark::DoNotOptimize(fDownload->ConsoleMarkers());
+}
+BENCHMARK(BM_WholeConsoleTest)->Arg(2000)->Arg(kalvores::kConsoleLines)->Unit(benchmark::kMicrosecond);
+
+// 100 MB of output, then the marker: how long it takes, the longest pause between two ticks
+// (while the window cannot react), and the growth of the peak memory.
+void BM_Flood(benchmark::State& state) {
+    for (auto _ : state) {
+        double longestGap = 0;  // before the session, whose end still runs ticks
+        auto last = Clock::now();
+        TSession session(
+            "cp page.src kalvores.tmp\n"
+            "yes 'a line of the flood, written again and again' | head -c 100000000\n"
+            "echo 'successfully downloaded'");
+        const long rssBefore = StatusKb("VmRSS:");
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] {
+            if (!fKalvores->CommandTimer()->isActive()) return;  // the last tick, with the extraction
+            const auto now = Clock::now();
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+            last = now;
+        });
+        const auto start = Clock::now();
+        last = start;
+        fKalvores->Form().mFileUpdate->trigger();
+        RunUntil([] { return !fKalvores->CommandTimer()->isActive(); }, 300000);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        state.counters["longest_tick_gap_ms"] = longestGap * 1000;
+        state.counters["peak_growth_MB"] = static_cast<double>(StatusKb("VmHWM:") - rssBefore) / 1024;
+        state.counters["MB_per_s"] = 100 / wall;
+        if (fKalvores->RatesDateText() != "12.03.2019") state.SkipWithError("the update did not succeed");
+    }
+}
+BENCHMARK(BM_Flood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,315 @@
+// The page extraction: the scan of the bank's page, the new rate file with its backup and
+// restore, the verdict on the number of rows, and the reload of the window.
+#include "extraction.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "atomicfile.h"
+#include "ratefile.h"
+#include "sorting.h"
+
+namespace kalvores {
+
+namespace {
+
+constexpr std::string_view kDatePhrase = "Mise en ligne le";
+constexpr std::size_t kDateOffset = 17;  // the phrase, then one more byte (normally a space)
+constexpr std::size_t kDateLength = 10;
+constexpr std::string_view kUnknownDate = "date inconnue";
+constexpr std::size_t kCodeField = 3;
+// The reader refuses rate texts of 256 bytes or more, and the name field may put up to 12
+// blanks in front of the figure; anything near that long is no rate anyway.
+constexpr std::size_t kMaxRateDigits = 240;
+constexpr const char* kUnknownError = "Unknown error";
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// At most `limit` bytes, without splitting a UTF-8 character (one is at most 4 bytes long; a
+// text that is no UTF-8 there is cut at `limit`).
+std::string_view CutAtCharacter(std::string_view s, std::size_t limit) {
+    if (s.size() <= limit) return s;
+    std::size_t cut = limit;
+    while (cut > 0 && cut + 3 > limit && IsContinuationByte(s[cut])) --cut;
+    return s.substr(0, IsContinuationByte(s[cut]) ? limit : cut);
+}
+
+std::string FitField(std::string_view text, std::size_t width) {
+    std::string field(CutAtCharacter(text, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+// é, è, ë, ï: C3 A9, C3 A8, C3 AB, C3 AF.
+bool IsWideLetterAt(std::string_view s, std::size_t i) {
+    if (i + 1 >= s.size() || static_cast<unsigned char>(s[i]) != 0xC3) return false;
+    const auto second = static_cast<unsigned char>(s[i + 1]);
+    return second == 0xA9 || second == 0xA8 || second == 0xAB || second == 0xAF;
+}
+
+void CellTextInto(std::string_view line, std::string& out) {
+    out.clear();
+    // Where the most recent "<" stands in `out`; a ">" drops it and all behind it, which is the
+    // tag. Bytes between the two never hold an earlier "<", since a later one replaces it.
+    std::size_t tagStart = std::string::npos;
+    for (const char c : line) {
+        if (c == '<') {
+            tagStart = out.size();
+            out.push_back(c);
+        } else if (c == '>' && tagStart != std::string::npos) {
+            out.resize(tagStart);
+            tagStart = std::string::npos;
+        } else if (c != '#') {
+            out.push_back(c);
+        }
+    }
+}
+
+bool IsRateByte(char c) { return (c >= '0' && c <= '9') || c == ','; }
+
+void RateDigitsInto(std::string_view cellText, std::string& out) {
+    out.clear();
+    for (const char c : cellText) {
+        if (IsRateByte(c)) out.push_back(c);
+    }
+}
+
+// RateDigitsInto(CellText(line)) in one pass, without the text itself; true when that text
+// holds a full stop. Every row of a long page goes through here.
+bool RateOfCellInto(std::string_view line, std::string& digits) {
+    digits.clear();
+    std::size_t tagStart = std::string::npos;  // as in CellTextInto, but in `digits`
+    bool stop = false;       // a full stop that stays in the text
+    bool stopInTag = false;  // one after the most recent "<", gone if a ">" follows
+    for (const char c : line) {
+        if (IsRateByte(c)) {
+            digits.push_back(c);
+        } else if (c == '<') {
+            tagStart = digits.size();
+            stop = stop || stopInTag;
+            stopInTag = false;
+        } else if (c == '>') {
+            if (tagStart != std::string::npos) digits.resize(tagStart);
+            tagStart = std::string::npos;
+            stopInTag = false;
+        } else if (c == '.') {
+            (tagStart != std::string::npos ? stopInTag : stop) = true;
+        }
+    }
+    return stop || stopInTag;
+}
+
+// A figure that reads back from the rate file: a digit first, at most one comma. A full stop
+// in the cell means a form the digits alone would misread (0.8765 is not 8765).
+bool IsUsableRate(bool fullStop, std::string_view digits) {
+    if (fullStop || digits.empty() || digits.front() == ',' || digits.size() > kMaxRateDigits) return false;
+    return std::count(digits.begin(), digits.end(), ',') <= 1;
+}
+
+class TPageScan {
+public:
+    explicit TPageScan(TTextReader& page) : m_page(page) {}
+
+    TScanResult Run() {
+        while (!m_bodyClosed && !m_page.Eof()) {
+            const std::string_view line = m_page.ReadLine();
+            if (!m_dateFound) {
+                if (const std::size_t p = line.find(kDatePhrase); p != std::string_view::npos) WriteDate(line, p);
+            } else if (!m_inTable) {
+                m_inTable = line.find("<table") != std::string_view::npos;
+            }
+            if (!m_inTable) continue;
+            if (line.starts_with("<tbody>")) {
+                m_bodyOpen = true;
+            } else if (line.starts_with("</tbody>")) {
+                m_bodyClosed = true;
+            }
+            if (m_bodyOpen && !m_bodyClosed && line.starts_with("<tr>")) ReadRow();
+        }
+        return std::move(m_result);
+    }
+
+private:
+    void WriteDate(std::string_view line, std::size_t p) {
+        std::string date(Trim(line.substr(std::min(line.size(), p + kDateOffset)).substr(0, kDateLength)));
+        std::replace(date.begin(), date.end(), '/', '.');
+        // An empty date line would be skipped by the reader, which would then take the first
+        // currency line for the date.
+        if (date.empty()) date = kUnknownDate;
+        m_result.lines.push_back(std::move(date));
+        m_result.lines.emplace_back();
+        m_dateFound = true;
+    }
+
+    // The cell lines up to the first other line, which ends the row whatever it holds. Past the
+    // end of the page the lines are empty, so an unfinished row ends there.
+    void ReadRow() {
+        std::size_t cells = 0;
+        for (;;) {
+            const std::string_view line = m_page.ReadLine();
+            if (!line.starts_with("<td")) {
+                // Only the last rate cell of the row counts, complete row or not: its text is
+                // worked out once, here.
+                if (cells >= 3) {
+                    const bool fullStop = RateOfCellInto(m_rateCell, m_rateDigits);
+                    m_rateUsable = IsUsableRate(fullStop, m_rateDigits);
+                }
+                if (line.starts_with("</tr>")) EndRow();
+                return;
+            }
+            if (m_headerPending) continue;
+            ++cells;
+            if (cells >= 3) {
+                m_rateCell.assign(line);
+            } else if (m_result.rows < kExpectedRows) {
+                // Names and codes matter only while rows are still written.
+                CellTextInto(line, cells == 1 ? m_nameText : m_codeText);
+            }
+        }
+    }
+
+    void EndRow() {
+        if (m_headerPending) {
+            m_headerPending = false;
+            return;
+        }
+        // A row whose figure would not read back is left out, as if the page lacked it.
+        if (!m_rateUsable) return;
+        if (++m_result.rows > kExpectedRows) return;
+        std::string line = CodeField(m_codeText);
+        line += ' ';
+        line += NameField(m_nameText);
+        line += ' ';
+        line += m_rateDigits;
+        m_result.lines.push_back(std::move(line));
+    }
+
+    TTextReader& m_page;
+    TScanResult m_result;
+    bool m_dateFound = false;
+    bool m_inTable = false;
+    bool m_bodyOpen = false;
+    bool m_bodyClosed = false;
+    bool m_headerPending = true;
+    // The cell texts are kept from one row to the next: a short row reuses the former ones.
+    std::string m_nameText;
+    std::string m_codeText;
+    std::string m_rateCell;  // the line of the latest rate cell of the current row
+    std::string m_rateDigits;
+    bool m_rateUsable = false;
+};
+
+bool RateFileExists() {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(kRateFile, ec);
+    // A file that cannot even be looked at is not a first install: the open will say why.
+    return exists || ec;
+}
+
+void TellError(IExtractHost& host, const std::string& text) noexcept {
+    try {
+        host.ShowMessage(kUpdateErrorCaption, text, TMsgKind::Error);
+    } catch (...) {
+        // Called from the update timer: nothing may escape, not even a failing dialog.
+    }
+}
+
+// Backup, scan, then the new rate file or the restore, and the verdict. The rate file is only
+// ever replaced whole: the page is judged before it is written, so a refused page never
+// reaches the disk, and the restore copies the backup over it as a whole too.
+void Update(IExtractHost& host) {
+    const bool hadRateFile = RateFileExists();  // none yet on a first install: no backup
+    if (hadRateFile) CopyLinesAtomically(kRateFile, kBackupFile);
+
+    TTextReader page(kPageFile);
+    const TScanResult scan = ScanPage(page);
+    page.Close();
+
+    if (scan.rows < kMinRows) {
+        host.ShowMessage(kUpdateErrorCaption, kTooFewRowsText, TMsgKind::Error);
+        if (hadRateFile) CopyLinesAtomically(kBackupFile, kRateFile);
+        return;
+    }
+    WriteLinesAtomically(kRateFile, scan.lines);
+    if (scan.rows < kExpectedRows) {
+        host.ShowMessage(kUpdateWarningCaption, kMissingRowsText, TMsgKind::Warning);
+    } else if (scan.rows > kExpectedRows) {
+        host.ShowMessage(kUpdateWarningCaption, kExtraRowsText, TMsgKind::Warning);
+    }
+}
+
+// The window shows what the rate file on disk holds, so that it always agrees with the list the
+// conversions use; a file that cannot be read whole shows as an empty list.
+void Reload(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {
+    std::string failure;
+    rates.clear();
+    ratesDate.clear();
+    try {
+        ReadRateFile(ratesDate, rates, format);
+    } catch (const std::exception& error) {
+        rates.clear();
+        ratesDate.clear();
+        failure = error.what();
+    }
+    host.ClickSortDefault();
+    SortRates(kSortDefault, rates);
+    host.ShowRates(rates, ratesDate);
+    if (!failure.empty()) TellError(host, failure);
+}
+
+}  // namespace
+
+std::string CellText(std::string_view line) {
+    std::string text;
+    CellTextInto(line, text);
+    return text;
+}
+
+std::string NameField(std::string_view name) {
+    std::string field = FitField(name, kNameField);
+    std::size_t extra = 0;
+    for (std::size_t i = 0; i + 1 < field.size(); ++i) extra += IsWideLetterAt(field, i);
+    field.append(extra, ' ');
+    return field;
+}
+
+std::string CodeField(std::string_view code) { return FitField(code, kCodeField); }
+
+std::string RateDigits(std::string_view cellText) {
+    std::string digits;
+    RateDigitsInto(cellText, digits);
+    return digits;
+}
+
+TScanResult ScanPage(TTextReader& page) { return TPageScan(page).Run(); }
+
+void ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {
+    try {
+        rates.clear();
+        ratesDate.clear();
+        Update(host);
+    } catch (const std::exception& error) {
+        TellError(host, error.what());
+    } catch (...) {
+        TellError(host, kUnknownError);
+    }
+    try {
+        Reload(ratesDate, rates, format, host);
+    } catch (const std::exception& error) {
+        TellError(host, error.what());
+    } catch (...) {
+        TellError(host, kUnknownError);
+    }
+}
+
+}  // namespace kalvores

@@ -1,0 +1,13 @@
+// The start sequence of the program: the application's icon, then the main, console and help
+// windows in that order, the event loop, and the windows' end.
+#pragma once
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+// Runs the program in `app` and returns the event loop's result. `onShown` is called with the
+// main window once it has been shown, before the event loop starts (the start-up measure hooks
+// its first paint there).
+int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown = {});

@@ -1,0 +1,626 @@
+// The page extraction: the scan rules, the row and cell texts, the verdict, the backup and
+// restore, the reload, and what the files and the window hold after every kind of failure.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "atomicfile.h"
+#include "extraction.h"
+#include "ratefile.h"
+#include "sorting.h"
+#include "test_support.h"
+#include "textfile.h"
+
+using namespace kalvores;
+using testing_support::Fixture;
+using testing_support::ReadFile;
+using testing_support::TMessage;
+using testing_support::TTempDir;
+using testing_support::WriteFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TNumberFormat kFrench = TNumberFormat::French();
+const TNumberFormat kEnglish = TNumberFormat::English();
+const std::string kDate = "05.03.2019";
+
+// The window as the extraction sees it: every dialog and call, and what was shown last.
+class TFakeHost final : public IExtractHost {
+public:
+    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
+        messages.push_back({caption, text, kind});
+        calls.push_back("message");
+    }
+    void ClickSortDefault() override { calls.push_back("click"); }
+    void ShowRates(const TKalvores& rates, const std::string& ratesDate) override {
+        calls.push_back("show");
+        shownRates = rates;
+        shownDate = ratesDate;
+    }
+
+    std::vector<TMessage> messages;
+    std::vector<std::string> calls;
+    TKalvores shownRates;
+    std::string shownDate;
+};
+
+std::string Page(const std::string& name) { return ReadFile(Fixture("pages/" + name)); }
+
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += lineEnd;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The former rate file: LF line ends and none after the last line, as an editor may leave it.
+const std::string& Former() {
+    static const std::string text = Page("former-rates.txt");
+    return text;
+}
+// The same after a line-by-line copy: CR LF after every line.
+std::string FormerCopied() { return WithLineEnds(Former(), "\r\n") + "\r\n"; }
+const std::string kOldBackup = "03.03.2019\r\n\r\nUSD Dollar des Etats-Unis     1,1300\r\n";
+
+// A currency line for an ASCII name: padded to 25 bytes.
+std::string Line(const std::string& code, const std::string& name, const std::string& rate) {
+    return code + " " + name + std::string(25 - name.size(), ' ') + " " + rate;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The new file for the reference page cut after its first `rows` rate lines.
+std::string ReferenceFile(std::size_t rows) {
+    std::istringstream in(Page("realistic.expected.txt"));
+    std::string text, line;
+    for (std::size_t i = 0; i < rows + 2 && std::getline(in, line); ++i) {
+        if (line.ends_with('\r')) line.pop_back();
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+TScanResult ScanText(const std::string& page) {
+    WriteFile(kPageFile, page);
+    TTextReader reader(kPageFile);
+    TScanResult result = ScanPage(reader);
+    reader.Close();
+    return result;
+}
+
+std::vector<std::string> Codes(const TKalvores& rates) {
+    std::vector<std::string> codes;
+    for (const TDevise& entry : rates) codes.push_back(entry.Code);
+    return codes;
+}
+
+// The list and date that the rate file on disk gives in the default order; empty when it does
+// not read whole.
+std::pair<std::string, TKalvores> FromDisk(TNumberFormat format) {
+    std::string date;
+    TKalvores rates;
+    try {
+        ReadRateFile(date, rates, format);
+    } catch (const std::exception&) {
+        return {};
+    }
+    SortRates(kSortDefault, rates);
+    return {date, rates};
+}
+
+// The window (what was shown last) and the list the conversions use both match the file.
+void ExpectWindowAgreesWithDisk(const TFakeHost& host, const std::string& date, const TKalvores& rates,
+                                TNumberFormat format) {
+    const auto [diskDate, diskRates] = FromDisk(format);
+    EXPECT_EQ(host.shownDate, diskDate);
+    EXPECT_EQ(host.shownRates, diskRates);
+    EXPECT_EQ(date, diskDate);
+    EXPECT_EQ(rates, diskRates);
+    // The reload ends every extraction, after its dialogs.
+    ASSERT_GE(host.calls.size(), 2u);
+    const auto click = std::find(host.calls.begin(), host.calls.end(), "click");
+    ASSERT_NE(click, host.calls.end());
+    EXPECT_EQ(std::next(click) != host.calls.end() ? *std::next(click) : "", "show");
+}
+
+struct TRun {
+    TFakeHost host;
+    std::string date = "stale";
+    TKalvores rates = {TDevise{"Nulle part", "XXX", "stale", 1.0}};
+};
+
+void Extract(TRun& run, TNumberFormat format = kFrench) { ExtractRates(run.date, run.rates, format, run.host); }
+
+TMessage UpdateError(const std::string& text) { return {kUpdateErrorCaption, text, TMsgKind::Error}; }
+const TMessage kTooFew = UpdateError(kTooFewRowsText);
+const TMessage kMissing = {kUpdateWarningCaption, kMissingRowsText, TMsgKind::Warning};
+const TMessage kExtra = {kUpdateWarningCaption, kExtraRowsText, TMsgKind::Warning};
+
+}  // namespace
+
+// ---- Cell, name, code and rate texts
+
+TEST(CellText, RemovesCompleteTagsThenEveryHash) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<td>USD</td>", "USD"},
+        {"<td class=\"taux\">1,1329</td>", "1,1329"},
+        {"<td> Franc suisse </td>", " Franc suisse "},
+        {"<td><a href=\"/x\">Yen japonais</a></td>", "Yen japonais"},
+        {"<td>#1 x#y</td>", "1 xy"},
+        {"<td>a<b</td>", "a<b"},            // a "<" whose tag never closes stays
+        {"<td>a>b</td>", "a>b"},            // a ">" with no "<" before it stays
+        {"<td>a<b<c>d>e</td>", "a<bd>e"},   // the latest "<" opens the tag
+        {"<td title=\"#\">y", "y"},
+        {"<td>1 234,5678</td", "1 234,5678</td"},
+        {"plain text", "plain text"},
+        {"", ""},
+    };
+    for (const auto& [line, text] : cases) EXPECT_EQ(CellText(line), text) << line;
+}
+
+TEST(NameField, PadsTo25BytesWithABlankMorePerWideLetter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Franc", "Franc" + std::string(20, ' ')},
+        {"", std::string(25, ' ')},
+        // 16 letters with one è: 17 bytes, 8 blanks, then 1 more.
+        {"Couronne tchèque", "Couronne tchèque" + std::string(9, ' ')},
+        {"éèëï", "éèëï" + std::string(17 + 4, ' ')},
+        {"Złoty ç", "Złoty ç" + std::string(16, ' ')},  // other two-byte letters get no extra blank
+        {"Nouveau sheqel israëlien!", "Nouveau sheqel israëlien "},  // 26 bytes: cut, one ë
+        {std::string(25, 'a'), std::string(25, 'a')},
+        {std::string(30, 'a'), std::string(25, 'a')},
+        // Longer names are cut at a character boundary, so the field stays valid UTF-8.
+        {std::string(24, 'a') + "é", std::string(24, 'a') + " "},
+        {std::string(23, 'a') + "éx", std::string(23, 'a') + "é" + " "},
+        {std::string(24, 'a') + "€uro", std::string(24, 'a') + " "},
+        {std::string(22, 'a') + "€uro", std::string(22, 'a') + "€"},
+    };
+    for (const auto& [name, field] : cases) EXPECT_EQ(NameField(name), field) << name;
+}
+
+TEST(CodeAndRate, CodeFieldIsThreeBytesAndRateKeepsDigitsAndCommas) {
+    for (const auto& [code, field] : std::vector<std::pair<std::string, std::string>>{
+             {"USD", "USD"}, {"US", "US "}, {"", "   "}, {"JPYX", "JPY"}, {" USD ", " US"}, {"ABé", "AB "}}) {
+        EXPECT_EQ(CodeField(code), field) << code;
+    }
+    for (const auto& [cell, digits] : std::vector<std::pair<std::string, std::string>>{
+             {"1 234,5678", "1234,5678"}, {"0.8765", "08765"}, {"&nbsp;", ""}, {" 12,5 % ", "12,5"}}) {
+        EXPECT_EQ(RateDigits(cell), digits) << cell;
+    }
+}
+
+// ---- The scan
+
+TEST(ScanPage, FollowsTheLineRulesUnderEveryKindOfLineEnd) {
+    const std::string usd = Line("USD", "Dollar des Etats-Unis", "1,1329");
+    const std::string jpy = Line("JPY", "Yen japonais", "126,8000");
+    struct Case {
+        const char* page;
+        std::size_t rows;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"basic.html", 2, {kDate, "", usd, jpy}},
+        {"no-date.html", 0, {}},
+        {"table-on-date-line.html", 0, {kDate, ""}},
+        {"indented-tbody.html", 0, {kDate, ""}},
+        {"indented-tr.html", 1, {kDate, "", jpy}},
+        {"indented-td.html", 1, {kDate, "", jpy}},
+        {"indented-end-tr.html", 1, {kDate, "", jpy}},
+        // Header cells end the title row unfinished: the first data row is taken as the title.
+        {"th-title-row.html", 1, {kDate, "", jpy}},
+        {"unclosed-row.html", 1, {kDate, "", jpy}},
+        {"dropped-row-keeps-texts.html", 2, {kDate, "", usd, Line("JPY", "Yen japonais", "0,8636")}},
+        {"tbody-ends-cells.html", 1, {kDate, "", jpy}},
+        {"ends-in-row.html", 1, {kDate, "", usd}},
+        {"four-cells.html", 2, {kDate, "", usd, jpy}},
+        {"thousands.html", 2, {kDate, "", "IDR Roupie indonésienne" + std::string(6, ' ') + " 1234,5678",
+                               "KRW Won coréen" + std::string(15, ' ') + " 1276,6100"}},
+        // A rate the digits alone would misread, or none at all: the row is left out.
+        {"full-stop.html", 1, {kDate, "", jpy}},
+        {"no-figure.html", 1, {kDate, "", jpy}},
+        {"odd-figures.html", 1, {kDate, "", Line("DKK", "Couronne danoise", "7,")}},
+        {"e-grave.html", 1, {kDate, "", "CZK Couronne tchèque" + std::string(9, ' ') + " 25,6230"}},
+        {"cell-spaces.html", 1, {kDate, "", Line("CHF", " Franc suisse ", "1,1341")}},
+        {"no-tbody-close.html", 2, {kDate, "", usd, jpy}},
+        {"second-date.html", 2, {kDate, "", usd, jpy}},
+        {"date-ends-line.html", 2, {"date inconnue", "", usd, jpy}},
+        // Cell texts live on: a row of two cells takes the former rate, a row of none all three.
+        {"short-row.html", 3, {kDate, "", usd, Line("JPY", "Yen japonais", "1,1329"),
+                               Line("JPY", "Yen japonais", "1,1329")}},
+        {"long-names.html", 4, {kDate, "", "USD Dollar des Etats-Unis d'A 1,1329",
+                                "DKK Couronne des îles Féro" + std::string(2, ' ') + " 7,4614",
+                                Line("JPY", "Yen japonais", "126,8000"), Line("GB ", "Livre", "0,8636")}},
+        {"tags-in-cells.html", 1, {kDate, "", Line("USD", "b\">Dollar 1", "1,1329")}},
+    };
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.page) + (lineEnd == "\n" ? " LF" : lineEnd == "\r" ? " CR" : " CR LF"));
+            TTempDir dir;
+            const TScanResult result = ScanText(WithLineEnds(Page(c.page), lineEnd));
+            EXPECT_EQ(result.rows, c.rows);
+            EXPECT_EQ(result.lines, c.lines);
+
+            // Every line written reads back, whatever the settings.
+            WriteFile(kRateFile, JoinLines(result.lines));
+            for (const TNumberFormat format : {kFrench, kEnglish}) {
+                std::string date;
+                TKalvores rates;
+                EXPECT_NO_THROW(ReadRateFile(date, rates, format));
+                EXPECT_EQ(rates.size(), std::min<std::size_t>(c.rows, kExpectedRows));
+            }
+        }
+    }
+}
+
+TEST(ScanPage, DateIsTheTenBytesAfterThePhraseTrimmedWithDots) {
+    const std::string rest = "\n<table>\n<tbody>\n</tbody>\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<span>Mise en ligne le 05/03/2019</span>", "05.03.2019"},
+        {"Mise en ligne le\t05/03/2019", "05.03.2019"},
+        {"xMise en ligne le 5/3/2019 à 16h", "5.3.2019 \xC3"},  // bytes, not characters
+        {"Mise en ligne le  5/3/19", "5.3.19"},
+        {"Mise en ligne le 05/03", "05.03"},
+        {"Mise en ligne le 05/03/2019 Mise en ligne le 06/03/2019", "05.03.2019"},
+    };
+    for (const auto& [line, date] : cases) {
+        TTempDir dir;
+        const TScanResult result = ScanText("<html>\n" + line + rest);
+        ASSERT_EQ(result.lines.size(), 2u) << line;
+        EXPECT_EQ(result.lines[0], date) << line;
+        EXPECT_EQ(result.lines[1], "");
+    }
+}
+
+TEST(ScanPage, RealisticPageGivesTheLastOfFiveRatesAndAtMost31Rows) {
+    TTempDir dir;
+    const TScanResult result = ScanText(Page("realistic.html"));
+    EXPECT_EQ(result.rows, 31u);
+    EXPECT_EQ(JoinLines(result.lines), Page("realistic.expected.txt"));
+
+    // 40 rows are all counted, the first 31 written.
+    const TScanResult forty = ScanText(Page("rows-40.html"));
+    EXPECT_EQ(forty.rows, 40u);
+    EXPECT_EQ(JoinLines(forty.lines), Page("realistic.expected.txt"));
+}
+
+TEST(ScanPage, RateCellsFollowTheCellTextRule) {
+    // The USD row's rate cell replaced; its figure is that of the cell's text.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<td>3,1<x.>4</td>", "3,14"},            // the full stop is in a tag
+        {"<td>1,5<b class=\"x.y\">2</b></td>", "1,52"},
+        {"<td>1,5<.</td>", ""},                   // "<." stays in the text
+        {"<td>1.<5</td>", ""},
+        {"<td><!-- 1.1374 -->1,1329</td>", "1,1329"},
+        {"<td>1,1329", "1,1329"},
+        {"<td>1,1329 <a>.</td>", ""},
+    };
+    const std::string page = Page("basic.html");
+    for (const auto& [cell, digits] : cases) {
+        TTempDir dir;
+        std::string changed = page;
+        changed.replace(changed.find("<td>1,1329</td>"), 15, cell);
+        const TScanResult result = ScanText(changed);
+        const std::vector<std::string> expected =
+            digits.empty() ? std::vector<std::string>{kDate, "", Line("JPY", "Yen japonais", "126,8000")}
+                           : std::vector<std::string>{kDate, "", Line("USD", "Dollar des Etats-Unis", digits),
+                                                      Line("JPY", "Yen japonais", "126,8000")};
+        EXPECT_EQ(result.lines, expected) << cell;
+    }
+}
+
+TEST(ScanPage, RowsBeyond31CountOnlyWithAUsableRate) {
+    const std::string page = Page("realistic.html");
+    const auto withRows = [&](const std::string& rows) {
+        std::string grown = page;
+        grown.insert(grown.find("</tbody>"), rows);
+        return grown;
+    };
+    const std::string badRate = "<tr>\r\n<td>Livre</td>\r\n<td>GBP</td>\r\n<td>0.8636</td>\r\n</tr>\r\n";
+    const std::string noRateCell = "<tr>\r\n<td>Livre</td>\r\n<td>GBP</td>\r\n</tr>\r\n";
+    const std::string good = "<tr>\r\n<td>Livre</td>\r\n<td>GBP</td>\r\n<td>0,8636</td>\r\n</tr>\r\n";
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {badRate, 31},
+        {badRate + noRateCell, 31},  // the short row keeps the refused rate
+        {badRate + good + noRateCell, 33},
+        {good + good, 33},
+    };
+    for (const auto& [rows, count] : cases) {
+        TTempDir dir;
+        const TScanResult result = ScanText(withRows(rows));
+        EXPECT_EQ(result.rows, count) << rows;
+        EXPECT_EQ(JoinLines(result.lines), Page("realistic.expected.txt")) << rows;
+    }
+}
+
+// ---- The whole extraction
+
+TEST(ExtractRates, JudgesTheRowsRestoresAndReloads) {
+    struct Case {
+        const char* page;
+        std::vector<TMessage> messages;
+        std::string rateFile;  // kalvores.txt afterwards
+        std::size_t shown;
+        std::string shownDate;
+    };
+    const std::vector<Case> cases = {
+        {"realistic.html", {}, Page("realistic.expected.txt"), 31, kDate},
+        {"rows-40.html", {kExtra}, Page("realistic.expected.txt"), 31, kDate},
+        {"rows-20.html", {kMissing}, ReferenceFile(20), 20, kDate},
+        {"rows-15.html", {kTooFew}, FormerCopied(), 31, "04.03.2019"},
+        {"no-date.html", {kTooFew}, FormerCopied(), 31, "04.03.2019"},
+    };
+    for (const Case& c : cases) {
+        for (const TNumberFormat format : {kFrench, kEnglish}) {
+            SCOPED_TRACE(std::string(c.page) + (format == kFrench ? " French" : " English"));
+            TTempDir dir;
+            WriteFile(kRateFile, Former());
+            WriteFile(kBackupFile, kOldBackup);
+            WriteFile(kPageFile, Page(c.page));
+
+            TRun run;
+            Extract(run, format);
+            EXPECT_EQ(run.host.messages, c.messages);
+            EXPECT_EQ(ReadFile(kRateFile), c.rateFile);
+            EXPECT_EQ(ReadFile(kBackupFile), FormerCopied());
+            EXPECT_EQ(ReadFile(kPageFile), Page(c.page));  // left in place as downloaded
+            EXPECT_FALSE(fs::exists(TempNameFor(kRateFile)));
+            EXPECT_FALSE(fs::exists(TempNameFor(kBackupFile)));
+
+            EXPECT_EQ(run.rates.size(), c.shown);
+            EXPECT_EQ(run.date, c.shownDate);
+            EXPECT_EQ(Codes(run.rates).front(), "USD");
+            TKalvores sorted = run.rates;
+            SortRates(kSortDefault, sorted);
+            EXPECT_EQ(run.rates, sorted);
+            ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, format);
+            // The dialogs come before the reload.
+            EXPECT_EQ(run.host.calls.size(), c.messages.size() + 2);
+        }
+    }
+}
+
+TEST(ExtractRates, FirstInstallWritesTheFileOrLeavesNone) {
+    {
+        TTempDir dir;
+        WriteFile(kBackupFile, kOldBackup);
+        WriteFile(kPageFile, Page("realistic.html"));
+        TRun run;
+        Extract(run);
+        EXPECT_TRUE(run.host.messages.empty());
+        EXPECT_EQ(ReadFile(kRateFile), Page("realistic.expected.txt"));
+        EXPECT_EQ(ReadFile(kBackupFile), kOldBackup);  // nothing to back up: the old one stays
+        EXPECT_EQ(run.rates.size(), 31u);
+        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+    }
+    {
+        TTempDir dir;
+        WriteFile(kBackupFile, kOldBackup);
+        WriteFile(kPageFile, Page("rows-15.html"));
+        TRun run;
+        Extract(run);
+        ASSERT_EQ(run.host.messages.size(), 2u);
+        EXPECT_EQ(run.host.messages[0], kTooFew);
+        EXPECT_EQ(run.host.messages[1],
+                  UpdateError("Cannot open file \"kalvores.txt\": No such file or directory"));
+        EXPECT_FALSE(fs::exists(kRateFile));
+        EXPECT_EQ(ReadFile(kBackupFile), kOldBackup);  // not taken for this run's backup
+        EXPECT_TRUE(run.rates.empty());
+        EXPECT_TRUE(run.date.empty());
+        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+    }
+}
+
+TEST(ExtractRates, AnUnreadableRestoredFileIsToldAndShowsEmpty) {
+    TTempDir dir;
+    const std::string broken = "04.03.2019\r\n\r\n" + Line("USD", "Dollar", "1,1216") + "\r\nJPY Yen  x\r\n";
+    WriteFile(kRateFile, broken);
+    WriteFile(kPageFile, Page("rows-15.html"));
+    TRun run;
+    Extract(run);
+    EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew, UpdateError("\"\" is an invalid float")}));
+    EXPECT_EQ(ReadFile(kRateFile), broken);
+    // No half-read list: the window and the conversions see the same empty list.
+    EXPECT_TRUE(run.rates.empty());
+    EXPECT_TRUE(run.date.empty());
+    ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+    // The window is refilled before the reading error is told.
+    EXPECT_EQ(run.host.calls, (std::vector<std::string>{"message", "click", "show", "message"}));
+}
+
+TEST(ExtractRates, NothingEscapesEvenFromAFailingWindow) {
+    class TThrowingHost final : public IExtractHost {
+    public:
+        void ShowMessage(const std::string&, const std::string&, TMsgKind) override {
+            ++messages;
+            throw std::runtime_error("dialog");
+        }
+        void ClickSortDefault() override { throw std::logic_error("menu"); }
+        void ShowRates(const TKalvores&, const std::string&) override { throw 42; }
+        int messages = 0;
+    };
+    for (const char* page : {"realistic.html", "rows-15.html", "rows-20.html"}) {
+        TTempDir dir;
+        WriteFile(kRateFile, Former());
+        WriteFile(kPageFile, Page(page));
+        TThrowingHost host;
+        std::string date;
+        TKalvores rates;
+        EXPECT_NO_THROW(ExtractRates(date, rates, kFrench, host)) << page;
+        EXPECT_GE(host.messages, 1) << page;
+        // Whatever the window did, the rate file is complete: the new one or the former one.
+        const std::string now = ReadFile(kRateFile);
+        EXPECT_TRUE(now == FormerCopied() || now == Former() || now.starts_with(kDate + "\r\n\r\nUSD ")) << page;
+    }
+}
+
+// ---- Failures on the real file system
+
+namespace {
+
+bool HaveDevFull() {
+    std::error_code ec;
+    return fs::is_character_file("/dev/full", ec);
+}
+
+enum class TState { Former, FormerCopied, New, OldBackup, Absent };
+
+std::string Describe(TState state) {
+    switch (state) {
+        case TState::Former: return "the former file, untouched";
+        case TState::FormerCopied: return "a complete copy of the former file";
+        case TState::New: return "the new rates";
+        case TState::OldBackup: return "the old backup, untouched";
+        case TState::Absent: return "no file";
+    }
+    return "?";
+}
+
+void ExpectFile(const std::string& name, TState state) {
+    SCOPED_TRACE(name + " should be " + Describe(state));
+    if (state == TState::Absent) {
+        EXPECT_FALSE(fs::exists(name));
+        return;
+    }
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    const std::string bytes = ReadFile(name);
+    switch (state) {
+        case TState::Former: EXPECT_EQ(bytes, Former()); break;
+        case TState::FormerCopied: EXPECT_EQ(bytes, FormerCopied()); break;
+        case TState::New: EXPECT_EQ(bytes, Page("realistic.expected.txt")); break;
+        case TState::OldBackup: EXPECT_EQ(bytes, kOldBackup); break;
+        case TState::Absent: break;
+    }
+}
+
+const std::string kNoSpace = "No space left on device";
+
+}  // namespace
+
+TEST(ExtractRatesFaults, EveryFailureIsToldAndLeavesCompleteFiles) {
+    if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
+    struct Case {
+        const char* what;
+        const char* page;  // nullptr: no kalvores.tmp
+        bool rateFile;     // kalvores.txt there before
+        const char* fullTemp;  // the temporary file that lands on a full disk
+        std::vector<TMessage> messages;
+        TState rateAfter;
+        TState backupAfter;
+    };
+    const std::vector<Case> cases = {
+        {"disk full writing the backup", "realistic.html", true, "kalvores.bak.new",
+         {UpdateError("Cannot write file \"kalvores.bak.new\": " + kNoSpace)}, TState::Former, TState::OldBackup},
+        {"disk full writing the new rate file", "realistic.html", true, "kalvores.txt.new",
+         {UpdateError("Cannot write file \"kalvores.txt.new\": " + kNoSpace)}, TState::Former,
+         TState::FormerCopied},
+        {"disk full writing the restore", "rows-15.html", true, "kalvores.txt.new",
+         {kTooFew, UpdateError("Cannot write file \"kalvores.txt.new\": " + kNoSpace)}, TState::Former,
+         TState::FormerCopied},
+        {"no kalvores.tmp", nullptr, true, nullptr,
+         {UpdateError("Cannot open file \"kalvores.tmp\": No such file or directory")}, TState::Former,
+         TState::FormerCopied},
+        {"no kalvores.txt, a full page", "realistic.html", false, nullptr, {}, TState::New, TState::OldBackup},
+        {"no kalvores.txt, too few rows", "rows-15.html", false, nullptr,
+         {kTooFew, UpdateError("Cannot open file \"kalvores.txt\": No such file or directory")}, TState::Absent,
+         TState::OldBackup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        if (c.rateFile) WriteFile(kRateFile, Former());
+        WriteFile(kBackupFile, kOldBackup);
+        if (c.page != nullptr) WriteFile(kPageFile, Page(c.page));
+        if (c.fullTemp != nullptr) fs::create_symlink("/dev/full", c.fullTemp);
+
+        TRun run;
+        Extract(run);
+        EXPECT_EQ(run.host.messages, c.messages);
+        ExpectFile(kRateFile, c.rateAfter);
+        ExpectFile(kBackupFile, c.backupAfter);
+        // The failed temporary file is gone (the link, not the device).
+        EXPECT_FALSE(fs::exists(fs::symlink_status(TempNameFor(kRateFile))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(TempNameFor(kBackupFile))));
+        EXPECT_TRUE(HaveDevFull());
+        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+        EXPECT_EQ(run.rates.empty(), c.rateAfter == TState::Absent);
+    }
+}
+
+namespace {
+
+// Runs an extraction in a child process under an unprivileged user (root ignores the folder's
+// permission bits); the child sends back its dialogs and what it showed. Empty when the switch
+// of user is not possible here.
+std::optional<std::string> ExtractAsNobody() {
+    int channel[2];
+    if (pipe(channel) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(channel[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            _exit(77);
+        }
+        TRun run;
+        Extract(run);
+        std::string report;
+        for (const TMessage& m : run.host.messages) report += m.caption + "|" + m.text + "\n";
+        report += "shown " + run.host.shownDate + " " + std::to_string(run.host.shownRates.size()) + "\n";
+        report += "list " + run.date + " " + std::to_string(run.rates.size()) + "\n";
+        const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return report;
+}
+
+}  // namespace
+
+TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
+    TTempDir dir;
+    WriteFile(kRateFile, Former());
+    WriteFile(kBackupFile, kOldBackup);
+    WriteFile(kPageFile, Page("realistic.html"));
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::optional<std::string> report = ExtractAsNobody();
+    if (!report) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
+
+    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|Cannot create file \"kalvores.bak.new\": Permission denied\n" +
+                           "shown 04.03.2019 31\nlist 04.03.2019 31\n");
+    ExpectFile(kRateFile, TState::Former);
+    ExpectFile(kBackupFile, TState::OldBackup);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 3u);  // no temporary file left behind
+}

@@ -1,0 +1,158 @@
+// The page extraction killed at random moments: whatever the moment, the rate file is the
+// former one or a complete new one, and the backup is complete.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "atomicfile.h"
+#include "extraction.h"
+#include "ratefile.h"
+#include "test_support.h"
+
+using namespace kalvores;
+using testing_support::Fixture;
+using testing_support::ReadFile;
+using testing_support::TTempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+class TQuietHost final : public IExtractHost {
+public:
+    void ShowMessage(const std::string&, const std::string&, TMsgKind) override {}
+    void ClickSortDefault() override {}
+    void ShowRates(const TKalvores&, const std::string&) override {}
+};
+
+void ExtractQuietly() {
+    TQuietHost host;
+    std::string date;
+    TKalvores rates;
+    ExtractRates(date, rates, TNumberFormat::French(), host);
+}
+
+// The reference page with `extraRows` more data rows before the end of its body (counted, not
+// written), dated `date`.
+std::string LargePage(std::size_t extraRows, const std::string& date) {
+    std::string page = ReadFile(Fixture("pages/realistic.html"));
+    const std::string row =
+        "<tr>\r\n<td><a href=\"/taux/dollar\">Dollar des Etats-Unis</a></td>\r\n<td class=\"code\">USD</td>\r\n"
+        "<td class=\"taux\">1,1295</td>\r\n<td class=\"taux\">1,1295</td>\r\n<td class=\"taux\">1,1248</td>\r\n"
+        "<td class=\"taux\">1,1384</td>\r\n<td class=\"taux\">1,1329</td>\r\n</tr>\r\n";
+    std::string rows;
+    rows.reserve(row.size() * extraRows);
+    for (std::size_t i = 0; i < extraRows; ++i) rows += row;
+    page.insert(page.find("</tbody>"), rows);
+    const std::string phrase = "Mise en ligne le ";
+    page.replace(page.find(phrase) + phrase.size(), date.size(), date);
+    return page;
+}
+
+// Points kalvores.tmp at `page` in one step, so that a kill never leaves half a page behind.
+bool UsePage(const char* page) {
+    std::remove("kalvores.tmp.link");
+    if (symlink(page, "kalvores.tmp.link") != 0) return false;
+    ReplaceFile("kalvores.tmp.link", kPageFile);
+    return true;
+}
+
+}  // namespace
+
+TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
+    TTempDir dir;
+    WriteFile("page-a.html", LargePage(4000, "05/03/2019"));  // about 1.5 MB each
+    WriteFile("page-b.html", LargePage(4000, "06/03/2019"));
+
+    // The two complete results, and how long one extraction takes here.
+    std::string newA, newB;
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(UsePage("page-a.html"));
+    ExtractQuietly();
+    newA = ReadFile(kRateFile);
+    ASSERT_TRUE(UsePage("page-b.html"));
+    ExtractQuietly();
+    newB = ReadFile(kRateFile);
+    const auto perExtraction = (std::chrono::steady_clock::now() - started) / 2;
+    ASSERT_TRUE(newA.starts_with("05.03.2019\r\n\r\nUSD ")) << newA.substr(0, 40);
+    ASSERT_TRUE(newB.starts_with("06.03.2019\r\n\r\nUSD ")) << newB.substr(0, 40);
+    ASSERT_EQ(newA.size(), newB.size());
+
+    const std::string former = ReadFile(Fixture("pages/former-rates.txt"));
+    const std::string formerCopied = [&] {
+        std::string copy;
+        for (const char c : former) copy += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return copy + "\r\n";
+    }();
+    const std::string oldBackup = "03.03.2019\r\n\r\n";
+    WriteFile(kRateFile, former);
+    WriteFile(kBackupFile, oldBackup);
+
+    const std::map<std::string, std::string> rateStates = {{former, "former"}, {newA, "new A"}, {newB, "new B"}};
+    const std::map<std::string, std::string> backupStates = {
+        {oldBackup, "old"}, {formerCopied, "former"}, {newA, "new A"}, {newB, "new B"}};
+
+    std::mt19937 random(20190305);
+    // Kill anywhere within two extractions, so that every step is hit: backup, scan, new file, reload.
+    std::uniform_int_distribution<long> delayMicros(
+        0, std::max<long>(2000, 2 * std::chrono::duration_cast<std::chrono::microseconds>(perExtraction).count()));
+    std::map<std::string, int> seen;
+    const auto testStart = std::chrono::steady_clock::now();
+    const int rounds = 250;
+    int round = 0;
+    for (; round < rounds; ++round) {
+        // Keep the run short on a slow machine, but never below 200 kills.
+        if (round >= 200 && std::chrono::steady_clock::now() - testStart > std::chrono::seconds(40)) break;
+        // The first page is the one the rate file does not hold yet, so that every kill can
+        // catch a replacement under way.
+        const int first = ReadFile(kRateFile) == newA ? 1 : 0;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Extractions without end, alternating the two pages, until killed.
+            for (int i = first; i < 100000; ++i) {
+                if (!UsePage(i % 2 == 0 ? "page-a.html" : "page-b.html")) _exit(3);
+                ExtractQuietly();
+            }
+            _exit(2);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the helper ended by itself: " << status;
+
+        const auto rate = rateStates.find(ReadFile(kRateFile));
+        ASSERT_NE(rate, rateStates.end()) << "kalvores.txt is incomplete or mixed after kill " << round;
+        const auto backup = backupStates.find(ReadFile(kBackupFile));
+        ASSERT_NE(backup, backupStates.end()) << "kalvores.bak is incomplete or mixed after kill " << round;
+        ++seen["kalvores.txt " + rate->second];
+        ++seen["kalvores.bak " + backup->second];
+        // A temporary file left behind: this kill, or an earlier one, came while it was written.
+        for (const char* target : {kRateFile, kBackupFile}) {
+            if (std::filesystem::exists(TempNameFor(target))) ++seen["left behind " + TempNameFor(target)];
+        }
+    }
+    EXPECT_GE(round, 200);
+    std::cout << round << " kills, one extraction "
+              << std::chrono::duration_cast<std::chrono::microseconds>(perExtraction).count() << " us; states seen:";
+    for (const auto& [state, count] : seen) std::cout << " " << state << " x" << count << ";";
+    std::cout << "\n";
+
+    // Whatever a kill left behind, the next extraction runs as usual.
+    ASSERT_TRUE(UsePage("page-a.html"));
+    ExtractQuietly();
+    EXPECT_EQ(ReadFile(kRateFile), newA);
+    EXPECT_FALSE(std::filesystem::exists(TempNameFor(kRateFile)));
+    EXPECT_FALSE(std::filesystem::exists(TempNameFor(kBackupFile)));
+}
