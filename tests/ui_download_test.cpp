@@ -1,0 +1,357 @@
+// The rate update through the real windows: the real /bin/sh runs fake download scripts in a
+// temporary working folder; the console, the markers, the dialogs and the refilled tables.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "ratefile.h"
+#include "ui_kalvores_u1.h"
+#include "ui_kalvores_u2.h"
+#include "ui_support.h"
+
+using namespace testing_support;
+using kalvores::TMsgKind;
+
+namespace {
+
+constexpr int kWaitMs = 20000;  // only against a hang; every wait ends as soon as it may
+const TMessage kDownloadFailed{"Erreur mise-à-jour", "Pas possible de télécharger les kalvores actuelles!",
+                               TMsgKind::Error};
+const std::string kNewUsdLine = "USD Dollar des Etats-Unis     1,1442\r\n";
+const std::string kNewTitle = "Cours de change Euro (EUR) - Banque de France (12.03.2019)";
+const std::string kFormerTitle = "Cours de change Euro (EUR) - Banque de France (05.03.2019)";
+
+// Runs the event loop, as the program does, until `done` holds or `ms` have passed. (QTest's
+// waits sleep between their rounds of events, which would slow the child's output.)
+template <typename F>
+bool RunUntil(F done, int ms) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done();
+}
+void RunFor(int ms) { RunUntil([] { return false; }, ms); }
+
+Ui::TfKalvores& Main() { return fKalvores->Form(); }
+Ui::TfDownload& Console() { return fDownload->Form(); }
+bool Updating() { return fKalvores->CommandTimer()->isActive(); }
+std::string ConsoleText() { return fDownload->ConsoleText(); }
+bool ConsoleShows(const std::string& text) { return ConsoleText().find(text) != std::string::npos; }
+bool Exists(const char* name) { return std::filesystem::exists(name); }
+void Update() { Main().mFileUpdate->trigger(); }
+std::string Title() { return Main().stTitle->text().toStdString(); }
+std::string Cell(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+int LineCount(const char* name) {
+    if (!Exists(name)) return 0;
+    const std::string text = ReadFile(name);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// One update case: a fresh folder holding the sample rate file, the bank page (as page.src, for
+// the fake scripts to copy) and the fake wget.sh; the three windows; recorded dialogs.
+class TUpdateCase {
+public:
+    explicit TUpdateCase(const std::string& script) {
+        WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+        WriteFile("page.src", ReadFile(Fixture("download/page.html")));
+        SetScript(script);
+        program.emplace();
+    }
+    static void SetScript(const std::string& script) { WriteFile("wget.sh", script + "\n"); }
+
+    TTempDir dir;
+    TDialogRecorder dialogs;
+    std::optional<TProgram> program;
+};
+
+// The window after a successful update from page.html.
+void ExpectNewRates(const TUpdateCase& c) {
+    EXPECT_FALSE(Updating());
+    EXPECT_TRUE(c.dialogs.messages.empty());
+    EXPECT_NE(ReadFile(kalvores::kRateFile).find(kNewUsdLine), std::string::npos);
+    EXPECT_TRUE(Exists(kalvores::kBackupFile));
+    EXPECT_EQ(Title(), kNewTitle);
+    EXPECT_EQ(fKalvores->RatesList().size(), 31u);
+    EXPECT_EQ(fKalvores->RatesDateText(), "12.03.2019");
+    EXPECT_EQ(Cell(Main().grKalvores1, 0, 1), "USD");
+    EXPECT_EQ(Cell(Main().grKalvores1, 0, 3), kalvores::FormatRate(1.1442, fKalvores->NumberFormat()));
+}
+
+void ExpectFormerRates(const std::string& formerFile) {
+    EXPECT_EQ(ReadFile(kalvores::kRateFile), formerFile);
+    EXPECT_FALSE(Exists(kalvores::kBackupFile));
+    EXPECT_EQ(Title(), kFormerTitle);
+    EXPECT_EQ(fKalvores->RatesDateText(), "05.03.2019");
+    EXPECT_EQ(fKalvores->RatesList().size(), 31u);
+}
+
+enum class TOutcome { Success, Failure, NoMarker };
+
+// What the script writes decides how the update ends.
+TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
+    struct TCase {
+        const char* name;
+        std::string script;  // ends by creating "done"
+        TOutcome outcome;
+        std::string shown;  // a line the console must show
+    };
+    const std::string copy = "cp page.src kalvores.tmp\n";
+    const std::vector<TCase> cases = {
+        {"success marker", copy + "echo 'kalvores.tmp successfully downloaded'", TOutcome::Success,
+         "kalvores.tmp successfully downloaded\n"},
+        {"failure marker only", copy + "echo 'Connexion refusée.'\necho 'WGET error: no page'", TOutcome::Failure,
+         "Connexion refusée.\nWGET error: no page\n"},
+        {"failure marker on standard error", copy + "echo 'WGET error' >&2", TOutcome::Failure, "WGET error\n"},
+        {"no marker", copy + "echo 'sh: 1: wget: not found'", TOutcome::NoMarker, "sh: 1: wget: not found\n"},
+        // One write, so that both lines are there at the same tick.
+        {"both markers", copy + "printf 'WGET error\\nsuccessfully downloaded\\n'", TOutcome::Success,
+         "WGET error\nsuccessfully downloaded\n"},
+        {"the success text with a capital", copy + "echo 'Successfully downloaded'", TOutcome::NoMarker,
+         "Successfully downloaded\n"},
+        {"a marker written in two pieces with a pause",
+         copy + "printf 'kalvores.tmp success'\nsleep 0.3\nprintf 'fully downloaded\\n'", TOutcome::Success,
+         "kalvores.tmp successfully downloaded\n"},
+        {"a marker on a last line without line end", copy + "printf 'successfully downloaded'", TOutcome::Success,
+         "successfully downloaded"},
+        {"a zero byte: dropped, the rest of the read kept", copy + "printf 'abc\\000def successfully downloaded\\n'",
+         TOutcome::Success, "abcdef successfully downloaded\n"},
+        {"1 MB on standard error before the marker",
+         copy + "yes 'wget: a message on standard error' | head -c 1048576 >&2\necho\necho 'successfully downloaded'",
+         TOutcome::Success, "wget: a message on standard error\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The former page is in place: a failed update must not read it.
+        TUpdateCase update(c.script + "\n: > done");
+        WriteFile(kalvores::kPageFile, ReadFile(Fixture("download/page.html")));
+        const std::string formerFile = ReadFile(kalvores::kRateFile);
+        Update();
+        EXPECT_TRUE(Updating());
+        EXPECT_TRUE(fDownload->isVisible());
+        if (c.outcome == TOutcome::NoMarker) {
+            ASSERT_TRUE(RunUntil([&] { return Exists("done") && ConsoleShows(c.shown); }, kWaitMs));
+            RunFor(200);
+            EXPECT_TRUE(Updating());
+            EXPECT_TRUE(update.dialogs.messages.empty());
+            ExpectFormerRates(formerFile);
+        } else {
+            ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+            EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText().substr(0, 2000);
+            if (c.outcome == TOutcome::Success) {
+                ExpectNewRates(update);
+            } else {
+                EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+                ExpectFormerRates(formerFile);
+            }
+        }
+        EXPECT_TRUE(update.dialogs.reports.empty());
+    }
+}
+
+// From the menu item, clicked in the opened menu, to the refilled tables; the child runs in the
+// program's folder with its environment, and the order goes back to "Défaut".
+TEST(Download, AFullUpdateThroughTheMenu) {
+    TUpdateCase update(
+        "echo \"folder: $(pwd -P)\"\necho \"value: $KALVORES_TEST_VALUE\"\n"
+        "cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
+    setenv("KALVORES_TEST_VALUE", "from the program", 1);
+    fKalvores->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
+    Main().mOptionsSortCountry->trigger();
+    ASSERT_EQ(fKalvores->SortKeyText(), "country");
+
+    QMenuBar* bar = Main().mMenu;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Main().mFile->menuAction()).center());
+    ASSERT_TRUE(RunUntil([] { return Main().mFile->isVisible(); }, kWaitMs));
+    QSignalSpy clicked(Main().mFileUpdate, &QAction::triggered);
+    QTest::mouseClick(Main().mFile, Qt::LeftButton, {}, Main().mFile->actionGeometry(Main().mFileUpdate).center());
+    ASSERT_EQ(clicked.count(), 1);
+
+    EXPECT_TRUE(fDownload->isVisible());
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ExpectNewRates(update);
+    EXPECT_TRUE(Main().mOptionsSortDefault->isChecked());
+    EXPECT_FALSE(Main().mOptionsSortCountry->isChecked());
+    EXPECT_EQ(fKalvores->SortKeyText(), "default");
+    EXPECT_EQ(Main().cobDepart->currentText().toStdString(), "EUR");
+    const std::string folder = std::filesystem::canonical(update.dir.Path()).string();
+    EXPECT_TRUE(ConsoleShows("folder: " + folder + "\n")) << ConsoleText();
+    EXPECT_TRUE(ConsoleShows("value: from the program\n")) << ConsoleText();
+    unsetenv("KALVORES_TEST_VALUE");
+}
+
+// A second "Mise-à-jour" while the first runs: the same interpreter gets the command again, the
+// console is emptied, and the first marker that comes ends the update.
+TEST(Download, ASecondUpdateWhileTheFirstRuns) {
+    TUpdateCase update(
+        "echo x >> runs.log\necho \"run $(wc -l < runs.log | tr -d ' ') started\"\nsleep 1\n"
+        "echo 'WGET error'\necho y >> ends.log");
+    Update();
+    ASSERT_TRUE(RunUntil([] { return ConsoleShows("run 1 started"); }, kWaitMs));
+    const qint64 child = fKalvores->CommandProcess()->processId();
+    Update();
+    EXPECT_EQ(ConsoleText(), "");
+    EXPECT_EQ(fKalvores->CommandProcess()->processId(), child);
+    EXPECT_TRUE(Updating());
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+    // The interpreter runs the script a second time; its marker, after the update, ends nothing.
+    ASSERT_TRUE(RunUntil([] { return LineCount("ends.log") == 2; }, kWaitMs));
+    EXPECT_EQ(LineCount("runs.log"), 2);
+    RunFor(100);
+    EXPECT_EQ(update.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fKalvores->CommandProcess()->processId(), child);
+}
+
+// Output that arrives after an update has ended belongs to it: a late marker does not end the
+// next update at its first tick.
+TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
+    TUpdateCase update("cp page.src kalvores.tmp\necho 'WGET error'\nsleep 0.3\necho 'successfully downloaded'\n: > done");
+    const std::string formerFile = ReadFile(kalvores::kRateFile);
+    Update();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ASSERT_EQ(update.dialogs.messages.size(), 1u);
+    ASSERT_TRUE(RunUntil([] { return Exists("done"); }, kWaitMs));
+    RunFor(100);
+
+    TUpdateCase::SetScript("echo 'second run'\n: > done2");
+    Update();
+    ASSERT_TRUE(RunUntil([] { return Exists("done2") && ConsoleShows("second run\n"); }, kWaitMs));
+    RunFor(200);
+    EXPECT_TRUE(Updating());
+    EXPECT_FALSE(ConsoleShows("successfully downloaded"));
+    EXPECT_EQ(update.dialogs.messages.size(), 1u);
+    ExpectFormerRates(formerFile);
+}
+
+// With "Montrer la console lors de la mise-à-jour" unchecked no console appears; the update runs
+// the same, its output still collected.
+TEST(Download, WithTheConsoleOptionUnchecked) {
+    TUpdateCase update("cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
+    Main().mOptionsConsole->trigger();
+    ASSERT_FALSE(Main().mOptionsConsole->isChecked());
+    Update();
+    EXPECT_FALSE(fDownload->isVisible());
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    EXPECT_FALSE(fDownload->isVisible());
+    EXPECT_TRUE(ConsoleShows("kalvores.tmp successfully downloaded\n"));
+    ExpectNewRates(update);
+    // Checked again, it shows the console at the next update.
+    Main().mOptionsConsole->trigger();
+    EXPECT_TRUE(Main().mOptionsConsole->isChecked());
+    Update();
+    EXPECT_TRUE(fDownload->isVisible());
+}
+
+// "Fermer" hides the console; the update goes on and ends as usual.
+TEST(Download, CloseDuringAnUpdate) {
+    TUpdateCase update("echo 'download started'\nsleep 1\ncp page.src kalvores.tmp\necho 'successfully downloaded'");
+    fKalvores->show();
+    Update();
+    ASSERT_TRUE(RunUntil([] { return ConsoleShows("download started\n"); }, kWaitMs));
+    ASSERT_TRUE(fDownload->isVisible());
+    QTest::mouseClick(Console().btClose, Qt::LeftButton);
+    EXPECT_FALSE(fDownload->isVisible());
+    EXPECT_TRUE(Updating());
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ExpectNewRates(update);
+    EXPECT_FALSE(fDownload->isVisible());
+}
+
+// Text typed into the console counts like output.
+TEST(Download, TextTypedIntoTheConsoleCounts) {
+    TUpdateCase update("echo 'waiting'\n: > done");
+    Update();
+    ASSERT_TRUE(RunUntil([] { return Exists("done") && ConsoleShows("waiting\n"); }, kWaitMs));
+    RunFor(50);
+    ASSERT_TRUE(Updating());
+    QTest::keyClicks(Console().memoCmd, "WGET error");
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+}
+
+// An interpreter that cannot be started: the error report, and no update begins.
+TEST(Download, AnInterpreterThatCannotStart) {
+    TUpdateCase update("echo 'successfully downloaded'");
+    fKalvores->CommandProcess()->setProgram(QStringLiteral("/nonexistent/interpreter"));
+    Update();
+    EXPECT_EQ(update.dialogs.reports.size(), 1u);
+    EXPECT_FALSE(Updating());
+    EXPECT_FALSE(fDownload->isVisible());
+}
+
+// Ending the program while the interpreter runs neither kills it nor waits for it: the script
+// ends its work, then the interpreter ends by itself.
+TEST(Download, EndingTheProgramLeavesTheInterpreterAlone) {
+    TUpdateCase update("sleep 1\necho finished > finished.txt");
+    Update();
+    ASSERT_TRUE(RunUntil([] { return fKalvores->CommandProcess()->state() == QProcess::Running; }, kWaitMs));
+    const auto child = static_cast<pid_t>(fKalvores->CommandProcess()->processId());
+    update.program.reset();
+    ASSERT_EQ(kill(child, 0), 0) << "the interpreter was ended with the program";
+    ASSERT_TRUE(RunUntil([] { return Exists("finished.txt"); }, kWaitMs));
+    EXPECT_TRUE(RunUntil([&] { return kill(child, 0) != 0 && errno == ESRCH; }, kWaitMs));
+}
+
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
+    }
+    return -1;
+}
+
+// 100 MB of output: the console keeps its last lines, memory stays bounded, and the marker at
+// the end of the flood is still found.
+TEST(Download, AFloodOfOutput) {
+    TUpdateCase update(
+        "cp page.src kalvores.tmp\n"
+        "yes 'a line of the flood, written again and again' | head -c 100000000\n"
+        "echo 'successfully downloaded'");
+    const long rssBefore = StatusKb("VmRSS:");
+    { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak count
+    Update();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, 10 * kWaitMs));
+    ExpectNewRates(update);
+    EXPECT_LE(Console().memoCmd->blockCount(), kalvores::kConsoleLines);
+    EXPECT_TRUE(ConsoleShows("a line of the flood, written again and again\n"));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory for a while
+    const long peakGrowthKb = StatusKb("VmHWM:") - rssBefore;
+    RecordProperty("peak_growth_kb", static_cast<int>(peakGrowthKb));
+    EXPECT_LT(peakGrowthKb, 64 * 1024) << "the memory grew with the output";
+#endif
+}
+
+}  // namespace
