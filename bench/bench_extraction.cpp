@@ -41,6 +41,7 @@ public:
         std::string grown = page.substr(0, bodyEnd);
         while (grown.size() < kPageSize) grown += rows;
         Write("rows.html", grown + page.substr(bodyEnd));
+        Write("realistic.html", page);
 
         // The site's markup (menus and the like) repeated before and after the date line: every
         // line is searched for the date phrase, then for "<table".
@@ -109,6 +110,8 @@ void BM_ScanPage(benchmark::State& state, const char* page) {
 
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_SplitLines, realistic, "realistic.html")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScanPage, realistic, "realistic.html")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SplitLines, rows, "rows.html")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScanPage, rows, "rows.html")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SplitLines, markup, "markup.html")->Unit(benchmark::kMillisecond);

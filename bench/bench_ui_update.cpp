@@ -1,6 +1,7 @@
 // The cost of the update's timer in the real windows: CPU time per second while an update waits
-// (empty console, 2,000 lines), the whole console test that a tick would do without the check for
-// changed text, and a flood of 100 MB (its time, the longest pause between ticks, peak memory).
+// (empty console, 2,000 lines) against a bare 1 ms timer, the whole console test that a tick would
+// do without the check for changed text, and a flood of 100 MB (its time, the longest pause
+// between ticks, peak memory).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -141,6 +142,25 @@ void BM_UpdateWait(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The floor: a bare 1 ms timer with an empty slot, in the same event loop, for ten seconds.
+void BM_BareTimerWait(benchmark::State& state) {
+    for (auto _ : state) {
+        long ticks = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        const double cpuBefore = CpuSeconds();
+        const auto wallBefore = Clock::now();
+        RunUntil([] { return false; }, 10000);
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
+        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+    }
+}
+BENCHMARK(BM_BareTimerWait)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // One test of every console line, as each tick would run it if it did not first ask whether the
 // text has changed.

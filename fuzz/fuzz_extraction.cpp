@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Refused: the former rates are back, line for line.
         FUZZ_CHECK(fuzzing::ReadBytes(kRateFile) == FormerFile());
     } else {
+        // A new file, with a date line (never blank: the reader would skip it) and every row.
         FUZZ_CHECK(fileRates.size() >= kMinRows);
+        FUZZ_CHECK(!fileDate.empty());
     }
     // The rates shown are the rates of the file, in the default order.
     FUZZ_CHECK(rates.size() == fileRates.size());

@@ -20,8 +20,12 @@ namespace fuzzing {
 inline void EnterWorkFolder() {
     static std::filesystem::path folder;
     if (!folder.empty()) return;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    // KALVORES_FUZZ_WORK: where to make it (scripts/fuzz.sh gives a folder that it removes even
+    // after a crash, which skips the removal below).
+    const char* chosen = std::getenv("KALVORES_FUZZ_WORK");
+    const std::filesystem::path base = chosen != nullptr                        ? std::filesystem::path(chosen)
+                                       : std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                                    : std::filesystem::temp_directory_path();
     std::string pattern = (base / "kalvores-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");

@@ -19,6 +19,10 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
+# The targets' working folders, in memory where there is /dev/shm; gone at the end, crash or not.
+KALVORES_FUZZ_WORK=$(mktemp -d /dev/shm/kalvores-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+export KALVORES_FUZZ_WORK
+trap 'rm -rf "$KALVORES_FUZZ_WORK"' EXIT
 total=0
 failed=()
 summary=""

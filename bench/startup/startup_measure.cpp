@@ -1,7 +1,8 @@
-// The start-up measure: starts the program and the bare Qt window alternately, each in a fresh
-// folder holding the sample kalvores.txt, and times each from just before fork/exec to the
-// first paint of its main window (the time the child prints). Prints every run, both medians
-// and their ratio. Needs an X display (scripts/bench.sh runs it under Xvfb).
+// The start-up measure: starts the program and the bare Qt window alternately (each first in
+// every other pair), each in a fresh folder holding the sample kalvores.txt, and times each
+// from just before fork/exec to the first paint of its main window (the time the child
+// prints). Prints every run, both medians and their ratio. Needs an X display
+// (scripts/bench.sh runs it under Xvfb).
 //
 //     startup_measure [runs]      (default 21, at least 10)
 #include <poll.h>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -130,7 +130,9 @@ int main(int argc, char* argv[]) {
         if (!TimeOneStart(program)) return 1;
     }
     for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
+        // Each goes first in every other pair, so that neither gains from its place.
+        for (int turn = 0; turn < 2; ++turn) {
+            const int k = (turn + i) % 2;
             const std::optional<TStart> start = TimeOneStart(programs[k]);
             if (!start) return 1;
             paint[k].push_back(start->paintMs);

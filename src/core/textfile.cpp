@@ -47,25 +47,31 @@ bool TTextReader::Fill() {
     // Keep the unread bytes at the front, then read behind them; grow only for a line longer
     // than the buffer.
     if (m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
         m_nextCr -= std::min(m_nextCr, m_pos);
         m_nextLf -= std::min(m_nextLf, m_pos);
         m_end -= m_pos;
         m_pos = 0;
     }
-    if (m_buffer.size() - m_end < kChunk / 2) m_buffer.resize(std::max(kChunk, m_buffer.size() * 2));
+    if (m_capacity - m_end < kChunk / 2) {
+        const std::size_t capacity = std::max(kChunk, m_capacity * 2);
+        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_end > 0) std::memcpy(buffer.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(buffer);
+        m_capacity = capacity;
+    }
     // The cached searches covered only the old end.
     m_nextCr = std::min(m_nextCr, m_end);
     m_nextLf = std::min(m_nextLf, m_end);
 
     errno = 0;
-    const std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+    const std::size_t got = std::fread(m_buffer.get() + m_end, 1, m_capacity - m_end, m_file);
     if (got == 0) {
         if (std::ferror(m_file)) RaiseInOutError("read", m_fileName, errno);
         m_sourceDone = true;
         return false;
     }
-    const char* start = m_buffer.data() + m_end;
+    const char* start = m_buffer.get() + m_end;
     if (const void* z = std::memchr(start, kCtrlZ, got)) {
         m_end += static_cast<std::size_t>(static_cast<const char*>(z) - start);
         m_sourceDone = true;
@@ -82,8 +88,8 @@ std::size_t TTextReader::FindFrom(std::size_t& cache, char byte) {
     // found), so a later call only searches from there: the bytes that Fill added.
     if (cache < m_pos) cache = m_pos;
     if (cache < m_end && m_buffer[cache] == byte) return cache;
-    const void* hit = cache < m_end ? std::memchr(m_buffer.data() + cache, byte, m_end - cache) : nullptr;
-    cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - m_buffer.data()) : m_end;
+    const void* hit = cache < m_end ? std::memchr(m_buffer.get() + cache, byte, m_end - cache) : nullptr;
+    cache = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - m_buffer.get()) : m_end;
     return cache;
 }
 
@@ -115,7 +121,7 @@ std::string_view TTextReader::ReadLine() {
         } else {
             m_pos = stop + 1;
         }
-        return {m_buffer.data() + begin, stop - begin};
+        return {m_buffer.get() + begin, stop - begin};
     }
 }
 

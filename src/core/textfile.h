@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ private:
 
     std::string m_fileName;
     std::FILE* m_file = nullptr;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;  // not zeroed: only bytes read are looked at
+    std::size_t m_capacity = 0;
     std::size_t m_pos = 0;       // first unread byte
     std::size_t m_end = 0;       // end of the bytes held
     std::size_t m_nextCr = 0;    // cached search results, meaningful while >= m_pos

@@ -1,0 +1,104 @@
+// An update whose script writes 2,000 lines and then never a marker: the timer ticks on, the
+// window goes on answering the user, and Quitter still ends the program cleanly, leaving the
+// interpreter to end by itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "ratefile.h"
+#include "ui_kalvores_u1.h"
+#include "ui_kalvores_u2.h"
+#include "ui_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kWaitMs = 20000;  // only against a hang; every wait ends as soon as it may
+
+template <typename F>
+bool RunUntil(F done, int ms) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done();
+}
+
+Ui::TfKalvores& Main() { return fKalvores->Form(); }
+bool Updating() { return fKalvores->CommandTimer()->isActive(); }
+std::string Cell(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
+    TTempDir dir;
+    WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+    // The script's input is the interpreter's, which the program closes at its end: until then
+    // it waits, silent.
+    WriteFile("wget.sh",
+              "i=0\nwhile [ $i -lt 2000 ]; do echo \"line $i of a download that gives no news\"; i=$((i+1)); done\n"
+              ": > written\nread reply\n: > ended\n");
+    TDialogRecorder dialogs;
+    std::optional<TProgram> program;
+    program.emplace(kalvores::TNumberFormat::French());
+    fKalvores->show();
+    Main().mFileUpdate->trigger();
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return std::filesystem::exists("written") &&
+                   fDownload->ConsoleText().find("line 1999 of") != std::string::npos;
+        },
+        kWaitMs));
+    EXPECT_GE(fDownload->Form().memoCmd->blockCount(), 2000);
+    const auto child = static_cast<pid_t>(fKalvores->CommandProcess()->processId());
+
+    // The user works on while the update waits.
+    QEventLoop{}.processEvents();
+    EXPECT_TRUE(Updating());
+    Main().mOptionsSortDevise->trigger();
+    EXPECT_EQ(fKalvores->SortKeyText(), "devise");
+    EXPECT_EQ(Cell(Main().grKalvores1, 0, 1), "AUD");
+    Main().edDepart->setText("100");
+    Main().cobArrivee->setCurrentText("USD");
+    Main().btCalc->click();
+    EXPECT_FALSE(Main().edArrivee->text().isEmpty());
+    RunUntil([] { return false; }, 300);
+    EXPECT_TRUE(Updating());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.reports.empty());
+
+    // Quitter ends the event loop; the windows go; the interpreter ends once its input closes.
+    QTimer::singleShot(0, [] { Main().mFileExit->trigger(); });
+    QTimer safetyNet;  // against a hang, not a timing check; it goes with the test
+    safetyNet.setSingleShot(true);
+    QObject::connect(&safetyNet, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    safetyNet.start(kWaitMs);
+    EXPECT_EQ(QApplication::exec(), 0);
+    safetyNet.stop();
+    program.reset();
+    EXPECT_TRUE(RunUntil([] { return std::filesystem::exists("ended"); }, kWaitMs));
+    EXPECT_TRUE(RunUntil([&] { return kill(child, 0) != 0 && errno == ESRCH; }, kWaitMs));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
