@@ -35,12 +35,15 @@ for target in fuzz_number fuzz_celltext fuzz_ratefile fuzz_extraction; do
   # The corpus grows in the build folder; the seeds stay as they are. The targets change their
   # working folder, so every path given to them is absolute.
   corpus="$build/corpus/$target"
+  seeds=("$top/tests/fixtures/fuzz/$target")
+  # The extraction also starts from every page of the extraction tests.
+  [ "$target" = fuzz_extraction ] && seeds+=("$top/tests/fixtures/pages")
   mkdir -p "$corpus"
   log="$build/artifacts/$target.log"
   echo "=== $target: $seconds s"
   status=0
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$corpus" "$top/tests/fixtures/fuzz/$target" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$build/artifacts/$target-" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   runs=${runs:-0}
   total=$((total + runs))

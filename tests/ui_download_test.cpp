@@ -43,21 +43,6 @@ const std::string kNewUsdLine = "USD Dollar des Etats-Unis     1,1442\r\n";
 const std::string kNewTitle = "Cours de change Euro (EUR) - Banque de France (12.03.2019)";
 const std::string kFormerTitle = "Cours de change Euro (EUR) - Banque de France (05.03.2019)";
 
-// Runs the event loop, as the program does, until `done` holds or `ms` have passed. (QTest's
-// waits sleep between their rounds of events, which would slow the child's output.)
-template <typename F>
-bool RunUntil(F done, int ms) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done();
-}
 void RunFor(int ms) { RunUntil([] { return false; }, ms); }
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }

@@ -29,19 +29,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;  // only against a hang; every wait ends as soon as it may
 
-template <typename F>
-bool RunUntil(F done, int ms) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done();
-}
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
 bool Updating() { return fKalvores->CommandTimer()->isActive(); }

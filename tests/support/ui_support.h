@@ -1,6 +1,8 @@
 // Window tests: the recorded dialogs and a main window built as the program builds it.
 #pragma once
 
+#include <QEventLoop>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,5 +42,21 @@ public:
     explicit TProgram(std::optional<kalvores::TNumberFormat> format = std::nullopt);
     ~TProgram();
 };
+
+// Runs the event loop, as the program does, until `done` holds or `ms` have passed. (QTest's
+// waits sleep between their rounds of events, which would slow a child's output.)
+template <typename F>
+bool RunUntil(F done, int ms) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done();
+}
 
 }  // namespace testing_support
