@@ -23,6 +23,7 @@
 
 #include "console.h"
 #include "kalvores_u1.h"
+#include "startup.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 #include "ui_kalvores_u1.h"
@@ -88,21 +89,13 @@ public:
         WriteFile("kalvores.txt", ReadFile(fs::path(KALVORES_DIST) / "kalvores.txt"));
         WriteFile("page.src", ReadFile(fs::path(KALVORES_FIXTURES) / "download/page.html"));
         WriteFile("wget.sh", script + "\n: > stopped\n");
-        fKalvores = new TfKalvores;
-        fKalvores->FormCreate();
-        fDownload = new TfDownload;
-        fHelp = new TfHelp;
+        CreateWindows();
         fKalvores->show();
     }
     ~TSession() {
         WriteFile("stop", "");
         RunUntil([] { return fs::exists("stopped"); }, 10000);
-        delete fHelp;
-        delete fDownload;
-        delete fKalvores;
-        fHelp = nullptr;
-        fDownload = nullptr;
-        fKalvores = nullptr;
+        DestroyWindows();
         std::error_code ec;
         fs::current_path(m_previous, ec);
         fs::remove_all(m_dir, ec);

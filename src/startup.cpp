@@ -15,21 +15,27 @@ int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown)
     // database and the image plugins, at a cost the start can feel.
     app.setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
 
+    CreateWindows();
+    fKalvores->show();
+    if (onShown) onShown(fKalvores);
+    const int result = app.exec();
+    DestroyWindows();
+    return result;
+}
+
+void CreateWindows() {
     // The global reference designates each window before its creation handler runs.
     fKalvores = new TfKalvores;
     RunGuarded([] { fKalvores->FormCreate(); });
     fDownload = new TfDownload;
     fHelp = new TfHelp;
+}
 
-    fKalvores->show();
-    if (onShown) onShown(fKalvores);
-    const int result = app.exec();
-
+void DestroyWindows() {
     delete fHelp;
     delete fDownload;
     delete fKalvores;
     fHelp = nullptr;
     fDownload = nullptr;
     fKalvores = nullptr;
-    return result;
 }

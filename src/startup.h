@@ -7,6 +7,11 @@
 class QApplication;
 class QWidget;
 
+// The three windows, in the program's order: fKalvores (its FormCreate under the error report),
+// fDownload, fHelp; and their end, in the reverse order. Tests make the windows the same way.
+void CreateWindows();
+void DestroyWindows();
+
 // Runs the program in `app` and returns the event loop's result. `onShown` is called with the
 // main window once it has been shown, before the event loop starts (the start-up measure hooks
 // its first paint there).

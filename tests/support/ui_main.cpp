@@ -7,6 +7,7 @@
 #include "kalvores_u1.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
+#include "startup.h"
 #include "ui_support.h"
 
 namespace testing_support {
@@ -25,21 +26,19 @@ TDialogRecorder::TDialogRecorder() : m_saved(Dialogs()) {
 TDialogRecorder::~TDialogRecorder() { Dialogs() = m_saved; }
 
 TProgram::TProgram(std::optional<kalvores::TNumberFormat> format) {
+    if (!format) {
+        CreateWindows();
+        return;
+    }
+    // As CreateWindows, with the separators set before FormCreate reads the rate file.
     fKalvores = new TfKalvores;
-    if (format) fKalvores->SetNumberFormat(*format);
+    fKalvores->SetNumberFormat(*format);
     RunGuarded([] { fKalvores->FormCreate(); });
     fDownload = new TfDownload;
     fHelp = new TfHelp;
 }
 
-TProgram::~TProgram() {
-    delete fHelp;
-    delete fDownload;
-    delete fKalvores;
-    fHelp = nullptr;
-    fDownload = nullptr;
-    fKalvores = nullptr;
-}
+TProgram::~TProgram() { DestroyWindows(); }
 
 }  // namespace testing_support
 
