@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   wget
   python3
-  xvfb x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick
   clang libclang-rt-14-dev
   dpkg-dev
 )
