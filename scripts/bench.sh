@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-21}
 build=${KALVORES_BENCH_BUILD:-$top/build-bench}
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" bench
 
 echo "=== $(basename "$build"): configure and build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVORES_BUILD_BENCH=ON -DKALVORES_BUILD_TESTS=OFF >/dev/null

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, what building, running and testing Kalvores needs; does
-# nothing when everything is there already.
+# Installs, from Debian's packages, what one task of Kalvores needs; does nothing when it is all
+# there already. Tasks: run (build and start the program), test (build and run every test),
+# bench, fuzz, package (the DEB and its checks), windows (the Windows build and its tests).
+#
+#     bash scripts/deps.sh run test ...      (default: test)
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
-  wget
-  python3
-  xvfb xauth x11-apps imagemagick
-  clang libclang-rt-14-dev
-  dpkg-dev
+declare -A group=(
+  [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core wget locales"
+  [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
+          fonts-dejavu-core wget locales python3"
+  [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
+           fonts-dejavu-core xvfb xauth x11-apps imagemagick"
+  [fuzz]="cmake clang libclang-rt-14-dev"
+  [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot"
+  [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
+             g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xauth"
 )
 
+[ $# -eq 0 ] && set -- test
+packages=()
+for task in "$@"; do
+  [ -n "${group[$task]:-}" ] || { echo "deps.sh: no task '$task' (${!group[*]})" >&2; exit 2; }
+  read -r -a more <<< "$(echo ${group[$task]})"
+  packages+=("${more[@]}")
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -25,5 +37,8 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# Another apt-get (an unattended upgrade, a second terminal) may hold the package lock for a
+# while: wait for it up to 10 minutes instead of failing at once.
+lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock[@]}" update
+$sudo apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -9,7 +9,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-both}
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${KALVORES_FUZZ_BUILD:-$top/build-fuzz}
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" fuzz
 
 echo "=== $(basename "$build"): configure and build"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORES_BUILD_GUI=OFF \

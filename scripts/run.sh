@@ -3,7 +3,7 @@
 # missing (a user's rates are never overwritten).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" run
 
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKALVORES_BUILD_TESTS=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" --target kalvores
