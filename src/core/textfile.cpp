@@ -5,11 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "osfile.h"
 
 namespace kalvores {
 
@@ -26,7 +22,7 @@ void RaiseInOutError(std::string_view what, std::string_view fileName, int error
 
 TTextReader::TTextReader(std::string fileName) : m_fileName(std::move(fileName)) {
     errno = 0;
-    m_file = std::fopen(m_fileName.c_str(), "rb");
+    m_file = OpenFile(m_fileName, "rb");
     if (m_file == nullptr) RaiseInOutError("open", m_fileName, errno);
 }
 
@@ -127,7 +123,7 @@ std::string_view TTextReader::ReadLine() {
 
 TTextWriter::TTextWriter(std::string fileName) : m_fileName(std::move(fileName)) {
     errno = 0;
-    m_file = std::fopen(m_fileName.c_str(), "wb");
+    m_file = OpenFile(m_fileName, "wb");
     if (m_file == nullptr) RaiseInOutError("create", m_fileName, errno);
 }
 
@@ -148,11 +144,7 @@ void TTextWriter::Sync() {
     if (m_file == nullptr) RaiseInOutError("write", m_fileName, EBADF);
     errno = 0;
     if (std::fflush(m_file) != 0) RaiseInOutError("write", m_fileName, errno);
-#if defined(_WIN32)
-    if (_commit(_fileno(m_file)) != 0) RaiseInOutError("write", m_fileName, errno);
-#else
-    if (fsync(fileno(m_file)) != 0) RaiseInOutError("write", m_fileName, errno);
-#endif
+    if (const int error = SyncFile(m_file); error != 0) RaiseInOutError("write", m_fileName, error);
 }
 
 void TTextWriter::Close() {

@@ -1,0 +1,98 @@
+// The operating system's file calls (see osfile.h).
+#include "osfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kalvores {
+
+namespace {
+
+// A UTF-8 name as the system's path type: wide on Windows, bytes elsewhere.
+std::filesystem::path PathOf(const std::string& fileName) {
+    return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
+}
+
+#if defined(_WIN32)
+
+// The text of a Win32 error code in the user's language, as UTF-8.
+std::string SystemReason(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason;
+    if (length > 0) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(bytes));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), bytes, nullptr, nullptr);
+    }
+    LocalFree(text);
+    // The system's texts end with a full stop and a line end; the caller adds its own.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
+                               reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+
+std::FILE* OpenFile(const std::string& fileName, const char* mode) {
+    const std::wstring wideMode(mode, mode + std::strlen(mode));
+    return _wfopen(PathOf(fileName).c_str(), wideMode.c_str());
+}
+
+int SyncFile(std::FILE* file) {
+    // _commit is FlushFileBuffers on the stream's handle.
+    return _commit(_fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+
+std::string MoveReplacing(const std::string& from, const std::string& to) {
+    if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {};
+    }
+    return SystemReason(GetLastError());
+}
+
+#else
+
+std::FILE* OpenFile(const std::string& fileName, const char* mode) { return std::fopen(fileName.c_str(), mode); }
+
+int SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO); }
+
+std::string MoveReplacing(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) return std::strerror(errno);
+    // Makes the rename itself durable. Best effort: some file systems refuse fsync on a folder,
+    // and by now the target is complete under one of its two names whatever happens.
+    std::filesystem::path folder = PathOf(to).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return {};
+}
+
+#endif
+
+void RemoveFile(const std::string& fileName) {
+    std::error_code ec;
+    std::filesystem::remove(PathOf(fileName), ec);
+}
+
+}  // namespace kalvores

@@ -1,0 +1,27 @@
+// The operating system's file calls that differ between Windows and POSIX systems; the only place
+// of the core that knows which one it runs on. Names are UTF-8 throughout.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kalvores {
+
+// std::fopen with a UTF-8 name, also where the system's own code page is not UTF-8 (Windows).
+// Sets errno and returns nullptr on failure.
+std::FILE* OpenFile(const std::string& fileName, const char* mode);
+
+// Pushes what the system holds of an open file to the disk (fsync; FlushFileBuffers on Windows).
+// The stream's own buffer must have been flushed. Returns 0, or the errno value of the failure.
+int SyncFile(std::FILE* file);
+
+// Puts `from` in the place of `to` in one step, replacing `to` if it is there: rename(2) and an
+// fsync of the folder; MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH on
+// Windows, which returns only once the move is on the disk. Returns an empty text, or the
+// system's reason for the failure.
+std::string MoveReplacing(const std::string& from, const std::string& to);
+
+// Removes a file; quiet when it is not there.
+void RemoveFile(const std::string& fileName);
+
+}  // namespace kalvores
