@@ -19,9 +19,33 @@ else()
 endif()
 
 install(TARGETS kalvores RUNTIME DESTINATION ${KALVORES_BIN_DIR})
-# The scripts ship beside the sample rate file; OPTIONAL so that a tree without them still installs.
-install(PROGRAMS ${KALVORES_DIST_DIR}/wget.sh DESTINATION ${KALVORES_DATA_DIR} OPTIONAL)
-install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR} OPTIONAL)
+# The download script of the platform ships beside the sample rate file (both on Linux, where the
+# launcher seeds them into the user's folder).
+if(WIN32)
+  install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR})
+else()
+  install(PROGRAMS ${KALVORES_DIST_DIR}/wget.sh DESTINATION ${KALVORES_DATA_DIR})
+  install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR})
+endif()
+
+if(WIN32)
+  # There is no windeployqt in a cross build: the libraries that kalvores.exe loads are named
+  # here. Qt's (built with its own zlib, libpng, freetype, harfbuzz and pcre2 inside), the
+  # platform plugin that every Qt window needs, the native style, and the compiler's runtime.
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+  if(TARGET Qt6::QWindowsVistaStylePlugin)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+  endif()
+  foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE _kalvoresDll OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${_kalvoresDll}" OR NOT EXISTS "${_kalvoresDll}")
+      message(FATAL_ERROR "The compiler's runtime library ${dll} was not found")
+    endif()
+    install(FILES ${_kalvoresDll} DESTINATION .)
+  endforeach()
+endif()
 
 # The rate file holds the rates of the last update once the program has run: a new install
 # never replaces one that is there.
@@ -63,5 +87,10 @@ if(NOT CPACK_GENERATOR)
   else()
     set(CPACK_GENERATOR ZIP)
   endif()
+endif()
+if(WIN32)
+  # kalvores-1.0-win64.zip, holding the folder kalvores-1.0-win64.
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
 include(CPack)

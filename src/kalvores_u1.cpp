@@ -285,6 +285,7 @@ void StartDownload() {
     // Output still waiting belongs to an earlier update: its marker must not end this one.
     process.readAll();
     window.m_console.Reset();
+    window.m_decoder.Reset();
     fDownload->Form().memoCmd->clear();
     if (window.ui->mOptionsConsole->isChecked()) {
         fDownload->show();
@@ -303,7 +304,7 @@ void TfKalvores::tiCmdTimer() {
         while (prCmd->bytesAvailable() > 0) {
             const qint64 count = prCmd->read(m_readBuffer.data(), kReadSize);
             if (count <= 0) break;
-            m_console.Feed(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(count)));
+            m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(count))));
         }
         fDownload->AppendOutput(m_console.TakeText(kConsoleBytesPerTick));
 

@@ -18,6 +18,7 @@
 #include "devise.h"
 #include "extraction.h"
 #include "numformat.h"
+#include "platform.h"
 
 class QProcess;
 
@@ -92,6 +93,7 @@ private:
 
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
+    TConsoleDecoder m_decoder;
     std::vector<char> m_readBuffer;
 };
 

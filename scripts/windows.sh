@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Kalvores for 64-bit Windows, made and tested on Debian 12: builds Qt base for Windows from
+# Debian's own qt6-base source package once (into a cache folder outside the checkout), cross-
+# builds the program and its tests with mingw-w64 into build-windows/, runs the tests under Wine
+# in a Wine prefix of its own, and makes the ZIP and the installer in build-windows/.
+#
+#     bash scripts/windows.sh            (KALVORES_WINDOWS_CACHE: the cache folder,
+#                                         default ~/.cache/kalvores-windows)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KALVORES_WINDOWS_BUILD:-$top/build-windows}
+cache=${KALVORES_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kalvores-windows}
+toolchain=$top/cmake/windows/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+started=$SECONDS
+
+say() { printf '=== %s\n' "$*"; }
+elapsed() { echo "$(( SECONDS - $1 )) s"; }
+
+# --- What the build needs, from Debian's packages ---------------------------------------------
+"$top/scripts/deps.sh" windows
+
+# --- Qt base for Windows ----------------------------------------------------------------------
+# Only qtbase, shared and release, with the bundled third-party libraries, and without what the
+# program does not use. The features tabletevent and directwrite3 are off because Debian's
+# tarball lacks the bundled wintab headers and because DirectWrite 3 needs Direct2D here.
+qt_options=(
+  -release -shared
+  -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32-
+  -qt-host-path /usr
+  -nomake tests -nomake examples
+  -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
+  -no-dbus -no-opengl -no-icu
+  -no-feature-vulkan -no-feature-direct2d -no-feature-directwrite3 -no-feature-tabletevent
+  -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+)
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+# The cache entry is named after everything that shapes it, so a changed switch builds afresh.
+qt_key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" | cat - "$toolchain" | sha256sum | cut -c1-12)
+qt_prefix=$cache/qt-$qt_key
+qt_done=$qt_prefix/.kalvores-complete
+
+# A deb-src entry for the same mirror and suite as the machine's own Debian entries.
+ensure_deb_src() {
+  if apt-get source --print-uris qt6-base >/dev/null 2>&1; then return; fi
+  local codename list=/etc/apt/sources.list.d/kalvores-deb-src.sources
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  : > "$list.new"
+  # Deb822 entries of the form Types/URIs/Suites/Components.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] && [ "$f" != "$list" ] || continue
+    awk -v codename="$codename" '
+      function flush() {
+        if (isdeb && suite) printf "%s\n", text
+        text = ""; isdeb = 0; suite = 0
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^Types:/ { isdeb = ($0 ~ /[ \t]deb([ \t]|$)/); text = text "Types: deb-src\n"; next }
+      { text = text $0 "\n" }
+      /^Suites:/ { n = split($0, w, /[ \t]+/); for (i = 2; i <= n; i++) if (w[i] == codename) suite = 1 }
+      END { flush() }' "$f" >> "$list.new"
+  done
+  # One-line entries.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] && [ "$f" != "${list%.sources}.list" ] || continue
+    awk -v codename="$codename" '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i == codename) { $1 = "deb-src"; print; next } }' \
+      "$f" >> "${list%.sources}.list"
+  done
+  [ -s "${list%.sources}.list" ] || rm -f "${list%.sources}.list"
+  if [ -s "$list.new" ]; then mv "$list.new" "$list"; else rm -f "$list.new"; fi
+  echo "Added deb-src entries for $codename:"
+  cat "$list" "${list%.sources}.list" 2>/dev/null || true
+  $sudo apt-get update
+}
+
+build_qt() {
+  local t0=$SECONDS work=$cache/qt-work-$qt_key
+  say "Qt base $qt_version for Windows: building into $qt_prefix (once; about 20 minutes on 2 cores)"
+  rm -rf "$qt_prefix" "$work"
+  mkdir -p "$work/src" "$work/build"
+  ensure_deb_src
+  (cd "$work/src" && { apt-get source "qt6-base=$qt_version" || apt-get source qt6-base; }) > "$work/source.log" 2>&1 \
+    || { cat "$work/source.log"; exit 1; }
+  local src
+  src=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+  [ -n "$src" ] || { echo "No qt6-base source folder in $work/src" >&2; exit 1; }
+  echo "Source: $src"
+  # A fresh build folder every time: configure keeps earlier answers in its cache.
+  if ! (cd "$work/build" && "$src/configure" -prefix "$qt_prefix" "${qt_options[@]}" -- \
+          -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) > "$work/configure.log" 2>&1; then
+    tail -n 60 "$work/configure.log"; exit 1
+  fi
+  if ! cmake --build "$work/build" --parallel "$jobs" > "$work/build.log" 2>&1; then
+    grep -E "error|Error" "$work/build.log" | head -n 40; tail -n 20 "$work/build.log"; exit 1
+  fi
+  cmake --install "$work/build" > "$work/install.log" 2>&1 || { tail -n 40 "$work/install.log"; exit 1; }
+  # The mark of a whole build, written last.
+  printf 'qt6-base %s\n' "$qt_version" > "$qt_done"
+  rm -rf "$work"
+  echo "Qt for Windows built in $(elapsed "$t0"), installed size $(du -sh "$qt_prefix" | cut -f1)"
+}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ -f "$qt_done" ]; then
+  say "Qt base for Windows: reusing $qt_prefix"
+else
+  build_qt
+fi
+
+if [ "${KALVORES_WINDOWS_QT_ONLY:-}" = 1 ]; then exit 0; fi
+
+# --- GoogleTest for Windows, from the sources that Debian's libgtest-dev ships -----------------
+gtest_key=$(printf '%s\n' "$(dpkg-query -W -f='${Version}' libgtest-dev)" | cat - "$toolchain" | sha256sum | cut -c1-12)
+gtest_prefix=$cache/googletest-$gtest_key
+if [ ! -f "$gtest_prefix/.kalvores-complete" ]; then
+  say "GoogleTest for Windows: building into $gtest_prefix"
+  rm -rf "$gtest_prefix" "$cache/googletest-work"
+  cmake -S /usr/src/googletest -B "$cache/googletest-work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF >/dev/null
+  cmake --build "$cache/googletest-work" --parallel "$jobs" >/dev/null
+  cmake --install "$cache/googletest-work" >/dev/null
+  touch "$gtest_prefix/.kalvores-complete"
+  rm -rf "$cache/googletest-work"
+fi
+
+# --- The program and its tests --------------------------------------------------------------
+t0=$SECONDS
+say "Kalvores for Windows: configure and build in $build"
+# Wine shows the machine's / as drive Z:, so the tests find their fixtures there.
+cmake -S "$top" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+  -DKALVORES_TEST_PATH_PREFIX=Z: \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$top/cmake/windows/wine-run.sh" >/dev/null
+# The Wine prefix of this build, and the folders of the libraries the tests load.
+export WINEPREFIX=$build/wine
+winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+pthread_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+KALVORES_WINE_DLLPATH="$(winpath "$qt_prefix/bin");$(winpath "$gcc_runtime");$(winpath "$pthread_runtime")"
+export KALVORES_WINE_DLLPATH
+# One Wine server for the whole run, started first and with its output away from CTest's pipes:
+# Wine's background processes would keep them open, and CTest would wait on them for ever.
+start_wine() {
+  local t=$SECONDS
+  mkdir -p "$WINEPREFIX"
+  WINEDEBUG=-all wineserver -p </dev/null >/dev/null 2>&1
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i </dev/null >/dev/null 2>&1
+  echo "Wine prefix ready in $(elapsed "$t")"
+}
+stop_wine() { WINEDEBUG=-all wineserver -k </dev/null >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+start_wine
+cmake --build "$build" --parallel "$jobs" 2>&1 | grep -E "error|warning|FAILED" || true
+cmake --build "$build" --parallel "$jobs" >/dev/null
+build_time=$(elapsed "$t0")
+echo "Built in $build_time"
+
+t0=$SECONDS
+say "Tests under Wine"
+# The offscreen platform of Windows has no system fonts to find: it is given the DejaVu faces.
+export QT_QPA_PLATFORM=offscreen
+export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
+status=0
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600) || status=$?
+tests_time=$(elapsed "$t0")
+echo "Tests under Wine: $tests_time"
+[ "$status" -eq 0 ] || { echo "Tests under Wine failed" >&2; exit "$status"; }
+
+# --- The packages ---------------------------------------------------------------------------
+say "Packages"
+version=$(sed -n 's/^project(kalvores VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+stage=$build/stage
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.dll "$stage"/*/*.dll
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip_file=$build/kalvores-$version-win64.zip
+# The uninstaller removes exactly what was installed.
+files_nsh=$build/installed-files.nsh
+(cd "$stage" && find . -type f | sed 's|^\./||' | sort | tr '/' '\\' | sed 's|^\(.*\)$|    Delete "$INSTDIR\\\1"|'
+ cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r | tr '/' '\\' | sed 's|^\(.*\)$|    RMDir "$INSTDIR\\\1"|') > "$files_nsh"
+setup_file=$build/kalvores-$version-win64-setup.exe
+makensis -V2 -X"Target amd64-unicode" -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files_nsh" \
+  -DLICENSE="$top/LICENSE" -DICON="$top/resources/kalvores.ico" -DOUTFILE="$setup_file" \
+  "$top/cmake/windows/kalvores.nsi"
+for f in "$zip_file" "$setup_file"; do
+  printf '%-40s %s\n' "$(basename "$f")" "$(du -h "$f" | cut -f1)"
+done
