@@ -99,7 +99,8 @@ build_qt() {
   # The mark of a whole build, written last.
   printf 'qt6-base %s\n' "$qt_version" > "$qt_done"
   rm -rf "$work"
-  echo "Qt for Windows built in $(elapsed "$t0"), installed size $(du -sh "$qt_prefix" | cut -f1)"
+  qt_built_in=$(elapsed "$t0")
+  echo "Qt for Windows built in $qt_built_in, installed size $(du -sh "$qt_prefix" | cut -f1)"
 }
 
 sudo=""
@@ -191,3 +192,65 @@ makensis -V2 -X"Target amd64-unicode" -DVERSION="$version" -DSTAGE="$stage" -DFI
 for f in "$zip_file" "$setup_file"; do
   printf '%-40s %s\n' "$(basename "$f")" "$(du -h "$f" | cut -f1)"
 done
+
+# --- The installer under Wine, as a user would run it ---------------------------------------
+say "The installer under Wine: silent install, the shortcut, a reinstall, the uninstall"
+unix_of() { WINEDEBUG=-all winepath -u "$1" 2>/dev/null; }
+win_env() { "$top/cmake/windows/wine-run.sh" cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
+failures=0
+check() {  # check WHAT CONDITION...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+program_dir=$(unix_of "$(win_env LOCALAPPDATA)\\Programs\\Kalvores")
+rates_dir=$(unix_of "$(win_env APPDATA)\\Kalvores")
+shortcut=$(unix_of "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Kalvores.lnk")
+rm -rf "$program_dir" "$rates_dir" "$shortcut"
+
+"$top/cmake/windows/wine-run.sh" "$setup_file" /S
+check "the program is installed in $program_dir" test -f "$program_dir/kalvores.exe" -a -f "$program_dir/platforms/qwindows.dll"
+check "the rate folder is seeded with the sample rates" cmp -s "$rates_dir/kalvores.txt" "$top/dist/kalvores.txt"
+check "the rate folder is seeded with wget.bat" cmp -s "$rates_dir/wget.bat" "$top/dist/wget.bat"
+check "the Start-menu shortcut is there" test -f "$shortcut"
+if [ -f "$shortcut" ]; then
+  { read -r target; read -r workdir; } < <(python3 "$top/cmake/windows/lnk-info.py" "$shortcut")
+  echo "shortcut: target $target, working folder $workdir"
+  check "the shortcut starts kalvores.exe" test "$(unix_of "$target")" = "$program_dir/kalvores.exe"
+  check "the shortcut starts it in the rate folder" test "$(unix_of "$workdir")" = "$rates_dir"
+fi
+
+# Started through its shortcut, the program reads the rates of its folder and keeps running.
+QT_QPA_PLATFORM=offscreen "$top/cmake/windows/wine-run.sh" start /unix "$shortcut" >/dev/null 2>&1 || true
+running=""
+for _ in $(seq 50); do
+  running=$(pgrep -f 'Kalvores.kalvores\.exe|Programs/Kalvores/kalvores\.exe' | head -n 1 || true)
+  [ -n "$running" ] && break
+  sleep 0.2
+done
+sleep 3
+check "the program started from the shortcut is running" test -n "$running" -a -d "/proc/${running:-none}"
+[ -n "$running" ] && check "it runs in the rate folder" test "$(readlink "/proc/$running/cwd")" = "$rates_dir"
+[ -n "$running" ] && kill "$running" 2>/dev/null || true
+
+# A reinstall, as an upgrade would run, keeps the user's rates and script.
+printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
+cp "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
+"$top/cmake/windows/wine-run.sh" "$setup_file" /S
+check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
+
+# The uninstaller copies itself away and returns at once: wait for it to be done.
+"$top/cmake/windows/wine-run.sh" "$program_dir/uninstall.exe" /S
+for _ in $(seq 150); do [ -e "$program_dir/kalvores.exe" ] || break; sleep 0.2; done
+check "the uninstall removes the program" test ! -e "$program_dir"
+check "the uninstall removes the shortcut" test ! -e "$shortcut"
+check "the uninstall leaves the user's rates" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
+
+echo
+say "Summary"
+echo "Qt for Windows: $([ -n "${qt_built_in:-}" ] && echo "built in $qt_built_in" || echo "from the cache")"
+echo "Build: $build_time; tests under Wine: $tests_time; installer checks: $failures failed"
+for f in "$zip_file" "$setup_file"; do
+  printf '%-40s %s\n' "$(basename "$f")" "$(du -h "$f" | cut -f1)"
+done
+echo "Whole run: $(elapsed "$started")"
+[ "$failures" -eq 0 ]
