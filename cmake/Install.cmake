@@ -88,9 +88,5 @@ if(NOT CPACK_GENERATOR)
     set(CPACK_GENERATOR ZIP)
   endif()
 endif()
-if(WIN32)
-  # kalvores-1.0-win64.zip, holding the folder kalvores-1.0-win64.
-  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-endif()
+
 include(CPack)

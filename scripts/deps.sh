@@ -16,7 +16,7 @@ declare -A group=(
   [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot"
   [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xauth"
+             libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xvfb xauth"
 )
 
 [ $# -eq 0 ] && set -- test

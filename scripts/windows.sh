@@ -149,7 +149,7 @@ export KALVORES_WINE_DLLPATH
 start_wine() {
   local t=$SECONDS
   mkdir -p "$WINEPREFIX"
-  WINEDEBUG=-all wineserver -p </dev/null >/dev/null 2>&1
+  WINEDEBUG=-all wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: taken as it is
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i </dev/null >/dev/null 2>&1
   echo "Wine prefix ready in $(elapsed "$t")"
 }
@@ -175,12 +175,14 @@ echo "Tests under Wine: $tests_time"
 # --- The packages ---------------------------------------------------------------------------
 say "Packages"
 version=$(sed -n 's/^project(kalvores VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
-stage=$build/stage
+# The installed tree, stripped (Qt's libraries too), is the ZIP's folder and the installer's files.
+stage=$build/kalvores-$version-win64
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" --strip >/dev/null
 x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.dll "$stage"/*/*.dll
-(cd "$build" && cpack -G ZIP >/dev/null)
-zip_file=$build/kalvores-$version-win64.zip
+zip_file=$stage.zip
+rm -f "$zip_file"
+(cd "$build" && zip -q -r -9 "$zip_file" "$(basename "$stage")")
 # The uninstaller removes exactly what was installed.
 files_nsh=$build/installed-files.nsh
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort | tr '/' '\\' | sed 's|^\(.*\)$|    Delete "$INSTDIR\\\1"|'
@@ -219,18 +221,23 @@ if [ -f "$shortcut" ]; then
   check "the shortcut starts it in the rate folder" test "$(unix_of "$workdir")" = "$rates_dir"
 fi
 
-# Started through its shortcut, the program reads the rates of its folder and keeps running.
-QT_QPA_PLATFORM=offscreen "$top/cmake/windows/wine-run.sh" start /unix "$shortcut" >/dev/null 2>&1 || true
+# Started through its shortcut, on a screen (the installed program has only the platform plugin
+# of a real Windows desktop), the program reads the rates of its folder and keeps running.
+(env -u QT_QPA_PLATFORM -u QT_QPA_FONTDIR xvfb-run -a -s "-screen 0 1366x768x24" \
+   "$top/cmake/windows/wine-run.sh" start /wait /unix "$shortcut" >/dev/null 2>&1 || true) &
 running=""
-for _ in $(seq 50); do
-  running=$(pgrep -f 'Kalvores.kalvores\.exe|Programs/Kalvores/kalvores\.exe' | head -n 1 || true)
+for _ in $(seq 150); do
+  running=$(pgrep -f 'Programs.Kalvores.kalvores\.exe' | head -n 1 || true)
   [ -n "$running" ] && break
   sleep 0.2
 done
-sleep 3
+sleep 5
 check "the program started from the shortcut is running" test -n "$running" -a -d "/proc/${running:-none}"
-[ -n "$running" ] && check "it runs in the rate folder" test "$(readlink "/proc/$running/cwd")" = "$rates_dir"
-[ -n "$running" ] && kill "$running" 2>/dev/null || true
+if [ -n "$running" ]; then
+  check "it runs in the rate folder" test "$(readlink -f "/proc/$running/cwd")" = "$(readlink -f "$rates_dir")"
+  kill "$running" 2>/dev/null || true
+fi
+wait
 
 # A reinstall, as an upgrade would run, keeps the user's rates and script.
 printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
@@ -240,7 +247,7 @@ check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" 
 
 # The uninstaller copies itself away and returns at once: wait for it to be done.
 "$top/cmake/windows/wine-run.sh" "$program_dir/uninstall.exe" /S
-for _ in $(seq 150); do [ -e "$program_dir/kalvores.exe" ] || break; sleep 0.2; done
+for _ in $(seq 150); do [ -e "$program_dir" ] || break; sleep 0.2; done
 check "the uninstall removes the program" test ! -e "$program_dir"
 check "the uninstall removes the shortcut" test ! -e "$shortcut"
 check "the uninstall leaves the user's rates" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
