@@ -47,10 +47,11 @@ if(UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/kalvores.png DESTINATION share/icons/hicolor/64x64/apps)
 endif()
 
-# Linux documents: the manual pages in English and French, the changelog and the copyright file
-# that Debian asks of every package, and the one lintian override that the package needs. Manual
-# pages and changelog are compressed with gzip -9n, without name and time stamp, so that every
-# build gives the same bytes.
+# Linux documents and metadata: the manual pages in English and French, the changelog and the
+# copyright file that Debian asks of every package, the AppStream metainfo by which software
+# centres list the program, and the one lintian override that the package needs. Manual pages and
+# changelog are compressed with gzip -9n, without name and time stamp, so that every build gives
+# the same bytes.
 if(UNIX AND NOT APPLE)
   # A stripped program (cpack, cmake --install --strip) also loses the compilers' .comment
   # section, as Debian's own packages do.
@@ -92,6 +93,7 @@ set(KALVORES_PROGRAM [[${KALVORES_BIN_DIR}/kalvores]])")
   add_custom_target(kalvores_gzipped ALL DEPENDS ${_kalvoresGzipped})
 
   install(FILES ${KALVORES_DIST_DIR}/deb/copyright DESTINATION share/doc/kalvores)
+  install(FILES ${KALVORES_DIST_DIR}/org.example.kalvores.metainfo.xml DESTINATION share/metainfo)
 
   # The lintian overrides concern the DEB alone: cpack -G DEB stages them, an install does not.
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kalvores-deb-extras.cmake @ONLY CONTENT [[
