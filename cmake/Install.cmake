@@ -1,11 +1,15 @@
 # Installation rules and the DEB package: the program with its icon, the sample rate file and the
-# download scripts; on Linux also the launcher that starts it in the user's own folder and its
-# desktop entry.
+# download scripts; on Linux also the launcher that starts it in the user's own folder, its
+# desktop entry, the manual pages and what Debian and software centres ask of a package.
 if(NOT TARGET kalvores)
   return()
 endif()
 
 set(KALVORES_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+
+# Directories that an install makes get 0755 whatever the umask, as a Debian package must have them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # A Windows program keeps its rate file and scripts beside it.
@@ -67,14 +71,85 @@ if(UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/kalvores.png DESTINATION share/icons/hicolor/64x64/apps)
 endif()
 
+# Linux documents and metadata: the manual pages in English and French, the changelog and the
+# copyright file that Debian asks of every package, the AppStream metainfo by which software
+# centres list the program, and the one lintian override that the package needs. Manual pages and
+# changelog are compressed with gzip -9n, without name and time stamp, so that every build gives
+# the same bytes.
+if(UNIX AND NOT APPLE)
+  # A stripped program (cpack, cmake --install --strip) also loses the compilers' .comment
+  # section, as Debian's own packages do.
+  if(CMAKE_OBJCOPY)
+    install(CODE "set(KALVORES_OBJCOPY [[${CMAKE_OBJCOPY}]])
+set(KALVORES_PROGRAM [[${KALVORES_BIN_DIR}/kalvores]])")
+    install(CODE [[
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND "${KALVORES_OBJCOPY}" --remove-section=.comment
+                                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KALVORES_PROGRAM}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    ]])
+  endif()
+
+  find_program(KALVORES_GZIP gzip REQUIRED)
+  set(_kalvoresGzipDir ${CMAKE_CURRENT_BINARY_DIR}/gzipped)
+  set(_kalvoresGzipped)
+  # SOURCE (under dist/) is installed as DESTINATION/NAME.gz.
+  foreach(_entry
+          man/kalvores.1:share/man/man1
+          man/kalvores-launcher.1:share/man/man1
+          man/fr/kalvores.1:share/man/fr/man1
+          man/fr/kalvores-launcher.1:share/man/fr/man1
+          deb/changelog:share/doc/kalvores)
+    string(REPLACE ":" ";" _entry "${_entry}")
+    list(GET _entry 0 _source)
+    list(GET _entry 1 _destination)
+    get_filename_component(_name ${_source} NAME)
+    set(_copy ${_kalvoresGzipDir}/${_destination}/${_name})
+    add_custom_command(OUTPUT ${_copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${KALVORES_DIST_DIR}/${_source} ${_copy}
+      COMMAND ${KALVORES_GZIP} -9nf ${_copy}
+      DEPENDS ${KALVORES_DIST_DIR}/${_source}
+      VERBATIM)
+    list(APPEND _kalvoresGzipped ${_copy}.gz)
+    install(FILES ${_copy}.gz DESTINATION ${_destination})
+  endforeach()
+  add_custom_target(kalvores_gzipped ALL DEPENDS ${_kalvoresGzipped})
+
+  install(FILES ${KALVORES_DIST_DIR}/deb/copyright DESTINATION share/doc/kalvores)
+  install(FILES ${KALVORES_DIST_DIR}/org.example.kalvores.metainfo.xml DESTINATION share/metainfo)
+
+  # The lintian overrides concern the DEB alone: cpack -G DEB stages them, an install does not.
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kalvores-deb-extras.cmake @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS @CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS@)
+  file(INSTALL DESTINATION "${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides"
+       TYPE FILE RENAME kalvores FILES "@KALVORES_DIST_DIR@/deb/lintian-overrides")
+endif()
+]])
+  list(APPEND CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/kalvores-deb-extras.cmake)
+endif()
+
 # cpack -G DEB in the build folder makes kalvores_<version>_<arch>.deb.
 set(CPACK_PACKAGE_NAME kalvores)
 set(CPACK_PACKAGE_VENDOR "Kalvores project")
-set(CPACK_PACKAGE_CONTACT "Kalvores project")
+set(CPACK_PACKAGE_CONTACT "Kalvores project <kalvores@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Currency converter with the euro exchange rates of the Banque de France")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kalvores shows the euro exchange rates of 31 currencies, converts an amount from one currency to another and updates its rates from the page that the Banque de France publishes. Its user interface is in French.")
+# The long description below the summary: lines of at most 80 columns (Debian policy), an empty
+# line between paragraphs.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Kalvores shows the euro exchange rates of 31 currencies in two tables, the 16"
+  "principal currencies and the others, and converts an amount from one currency"
+  "to another through the euro. Its user interface is in French."
+  ""
+  "One menu command updates the rates from the page that the Banque de France"
+  "publishes, or from the daily reference file of the European Central Bank when"
+  "that page fails; the former rates are kept as a backup. Each user gets a rate"
+  "folder of their own, made from the installed sample on first start.")
 set(CPACK_STRIP_FILES ON)
+# The control files get 0644 whatever the umask of the build, as the installed files and
+# directories get theirs from install() and CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the program links come from dpkg-shlibdeps (package dpkg-dev); what is loaded or

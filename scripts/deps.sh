@@ -13,7 +13,8 @@ declare -A group=(
   [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
            fonts-dejavu-core xvfb xauth x11-apps imagemagick"
   [fuzz]="cmake clang libclang-rt-14-dev"
-  [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot"
+  [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot
+             lintian appstream desktop-file-utils"
   [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
              libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xvfb xauth"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Kalvores and runs every test twice: in a normal build, then with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then makes the DEB and runs the distribution's checks on it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh" test
+"$top/scripts/deps.sh" test package
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -22,3 +22,4 @@ run() {  # run NAME CMAKE-ARGS...
 
 run test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run asan -DCMAKE_BUILD_TYPE=Debug -DKALVORES_SANITIZE=ON
+"$top/scripts/package.sh"
