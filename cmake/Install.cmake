@@ -18,7 +18,8 @@ else()
   set(KALVORES_DATA_DIR share/kalvores)
 endif()
 
-install(TARGETS kalvores RUNTIME DESTINATION ${KALVORES_BIN_DIR})
+# The converter that wget.sh and wget.bat run when the bank's page fails goes beside the program.
+install(TARGETS kalvores kalvores-ecb RUNTIME DESTINATION ${KALVORES_BIN_DIR})
 # The scripts ship beside the sample rate file; OPTIONAL so that a tree without them still installs.
 install(PROGRAMS ${KALVORES_DIST_DIR}/wget.sh DESTINATION ${KALVORES_DATA_DIR} OPTIONAL)
 install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR} OPTIONAL)
