@@ -70,11 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string fileDate;
     TKalvores fileRates;
-    try {
-        ReadRateFile(fileDate, fileRates, format);
-    } catch (const std::exception& error) {
-        fuzzing::Fail("the rate file does not read back:", error.what());
-    }
+    fuzzing::ReadBackRateFile(fileDate, fileRates, format);
     if (day.Rates.size() < kMinRows) {
         FUZZ_CHECK(fuzzing::ReadBytes(kRateFile) == FormerFile());
         return 0;
