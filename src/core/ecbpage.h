@@ -12,8 +12,8 @@
 namespace kalvores {
 
 // Why a file was refused, in one line. It never quotes the file's own bytes (only a code that
-// has been checked, a line number or the date), so that nothing of a download can pass for a
-// marker of the script's output.
+// has been checked, or a line number), so that nothing of a download can pass for a marker of
+// the script's output.
 class TEcbError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -49,7 +49,7 @@ std::string BankName(std::string_view code);
 void SortInBankOrder(std::vector<TEcbRate>& rates);
 
 // The page: the publication date line, then the table of one row per currency, in the bank's
-// order. Every line is plain ASCII or a name of the bank's table.
+// order. Its only texts from the file are the checked date, codes and figures.
 std::vector<std::string> EcbPageLines(const TEcbDay& day);
 
 // All of kalvores-ecb: reads `input`, writes the page to `output` whole or not at all, and
