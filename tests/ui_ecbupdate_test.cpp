@@ -1,6 +1,6 @@
-// The whole update through the real windows with the shipped wget.sh and kalvores-ecb, against
-// a local web server: the bank's page missing or of a new layout, the ECB's file converted, then
-// the extraction, its dialogs and the refilled window.
+// The whole update through the real windows with the shipped download script and kalvores-ecb,
+// against a local web server: the bank's page missing or of a new layout, the ECB's file
+// converted, then the extraction, its dialogs and the refilled window.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -24,6 +24,11 @@ using kalvores::TMsgKind;
 namespace {
 
 constexpr int kWaitMs = 120000;  // only against a hang; the update ends in about a second
+#if defined(_WIN32)
+constexpr const char* kScript = "wget.bat";  // the one the program runs
+#else
+constexpr const char* kScript = "wget.sh";
+#endif
 
 bool Updating() { return fKalvores->CommandTimer()->isActive(); }
 bool Found(const char* program) { return !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty(); }
@@ -75,7 +80,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
-    if (!Found("wget") || !Found("python3")) GTEST_SKIP() << "wget.sh needs wget, the local site python3";
+    if (!Found("wget") || !Found("python3")) GTEST_SKIP() << "the download script needs wget, the local site python3";
     const std::string sample = ReadFile(DistFile("kalvores.txt"));
     // Today's ECB list lacks RUB, HRK and BGN and has ISK.
     std::vector<std::string> today;
@@ -116,8 +121,9 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
         qputenv("KALVORES_ECB_URL", QByteArray::fromStdString(site.Url() + "ecb.xml"));
 
         WriteFile(kalvores::kRateFile, ReadFile(Fixture("pages/former-rates.txt")));
-        std::filesystem::copy_file(DistFile("wget.sh"), "wget.sh");
-        std::filesystem::copy_file(KALVORES_ECB, "kalvores-ecb");
+        std::filesystem::copy_file(DistFile(kScript), kScript);
+        const std::filesystem::path converter = KALVORES_ECB;
+        std::filesystem::copy_file(converter, converter.filename());
         TDialogRecorder dialogs;
         TProgram program(kalvores::TNumberFormat::French());
         ASSERT_EQ(fKalvores->RatesDateText(), "04.03.2019");
