@@ -22,7 +22,8 @@ else()
   set(KALVORES_DATA_DIR share/kalvores)
 endif()
 
-install(TARGETS kalvores RUNTIME DESTINATION ${KALVORES_BIN_DIR})
+# The converter that wget.sh and wget.bat run when the bank's page fails goes beside the program.
+install(TARGETS kalvores kalvores-ecb RUNTIME DESTINATION ${KALVORES_BIN_DIR})
 # The download script of the platform ships beside the sample rate file (both on Linux, where the
 # launcher seeds them into the user's folder).
 if(WIN32)

@@ -2,7 +2,6 @@
 // Whatever the page, the rate file left behind reads back without an error and holds at most
 // 31 rates, the window shows what it holds, and a refused page leaves the former rates.
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -56,11 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string fileDate;
     TKalvores fileRates;
-    try {
-        ReadRateFile(fileDate, fileRates, format);
-    } catch (const std::exception& error) {
-        fuzzing::Fail("the rate file does not read back:", error.what());
-    }
+    fuzzing::ReadBackRateFile(fileDate, fileRates, format);
     FUZZ_CHECK(fileRates.size() <= kExpectedRows);
     FUZZ_CHECK(host.shownRates == rates && host.shownDate == ratesDate);
 

@@ -1,16 +1,19 @@
 // Helpers of the fuzz targets: a working folder in memory, whole-file reads and writes, and the
-// check of a property, which stops the run with the input saved.
+// check of a property (the rate file reads back, ...), which stops the run with the input saved.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "ratefile.h"
 
 namespace fuzzing {
 
@@ -61,6 +64,15 @@ inline std::string ReadBytes(const char* name) {
 [[noreturn]] inline void Fail(const char* what, std::string_view detail = {}) {
     std::fprintf(stderr, "property broken: %s %.*s\n", what, static_cast<int>(detail.size()), detail.data());
     std::abort();
+}
+
+// The rate file of the current folder, which every extraction must leave readable.
+inline void ReadBackRateFile(std::string& date, kalvores::TKalvores& rates, kalvores::TNumberFormat format) {
+    try {
+        kalvores::ReadRateFile(date, rates, format);
+    } catch (const std::exception& error) {
+        Fail("the rate file does not read back:", error.what());
+    }
 }
 
 #define FUZZ_CHECK(condition, ...) \

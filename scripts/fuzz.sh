@@ -26,7 +26,7 @@ trap 'rm -rf "$KALVORES_FUZZ_WORK"' EXIT
 total=0
 failed=()
 summary=""
-for target in fuzz_number fuzz_celltext fuzz_ratefile fuzz_extraction; do
+for target in fuzz_number fuzz_celltext fuzz_ratefile fuzz_extraction fuzz_ecbpage; do
   case $target in
     fuzz_number) max_len=512 ;;
     fuzz_celltext) max_len=4096 ;;
@@ -36,8 +36,10 @@ for target in fuzz_number fuzz_celltext fuzz_ratefile fuzz_extraction; do
   # working folder, so every path given to them is absolute.
   corpus="$build/corpus/$target"
   seeds=("$top/tests/fixtures/fuzz/$target")
-  # The extraction also starts from every page of the extraction tests.
+  # The extraction also starts from every page of the extraction tests, the ECB converter from
+  # the ECB files of its tests alone.
   [ "$target" = fuzz_extraction ] && seeds+=("$top/tests/fixtures/pages")
+  [ "$target" = fuzz_ecbpage ] && seeds=("$top/tests/fixtures/ecb")
   mkdir -p "$corpus"
   log="$build/artifacts/$target.log"
   echo "=== $target: $seconds s"

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" run
 
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKALVORES_BUILD_TESTS=OFF >/dev/null
-cmake --build "$top/build" -j"$(nproc)" --target kalvores
+cmake --build "$top/build" -j"$(nproc)" --target kalvores kalvores-ecb
 
 folder="${KALVORES_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kalvores}"
 mkdir -p "$folder"
@@ -20,4 +20,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 echo "Rate folder: $folder"
 cd "$folder"
-exec "$top/build/kalvores"
+# wget.sh finds the converter of its second source, kalvores-ecb, on the PATH.
+PATH="$top/build:$PATH" exec "$top/build/kalvores"

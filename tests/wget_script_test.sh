@@ -1,13 +1,18 @@
 #!/bin/sh
-# The shipped download script wget.sh against a local stand-in for the bank: a page served on
-# 127.0.0.1 is saved and reported; a missing page, an empty page, a closed port and a missing
-# wget end in "WGET error". Each run's last line is its one marker line.
-# Usage: wget_script_test.sh path/to/wget.sh path/to/page.html
+# The shipped download script wget.sh against local stand-ins for the bank and the ECB on
+# 127.0.0.1: a good bank page is saved as it is; a bank page that is missing, empty or of a new
+# layout brings the ECB's file, converted by kalvores-ecb; when both fail (the ECB's file
+# missing, refused, too slow, or no converter), "WGET error" with both reasons and the former
+# page left alone; a closed port and a missing wget too. Each run's last line is its one marker.
+# Usage: wget_script_test.sh path/to/wget.sh path/to/page.html path/to/kalvores-ecb path/to/ecb.xml
 set -u
 
 SCRIPT=$1
 PAGE_FIXTURE=$2
+CONVERTER=$3
+ECB_FIXTURE=$4
 SKIP=77
+STALL=25   # seconds the slow answer waits: longer than wget.sh's time-out of 20
 
 for tool in wget python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -18,17 +23,47 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kalvores-wget-XXXXXX")
 SERVER=""
+SLOW=""
 cleanup() {
+    [ -n "$SLOW" ] && kill "$SLOW" 2>/dev/null
     [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-mkdir "$WORK/site" "$WORK/run"
+mkdir "$WORK/site" "$WORK/tools" "$WORK/converter"
 cp "$PAGE_FIXTURE" "$WORK/site/page.html"
 : > "$WORK/site/empty.html"
-cp "$SCRIPT" "$WORK/run/wget.sh"
+# The bank's site redesigned: the date and the rates are there, the table body is indented.
+sed 's/^<tbody>/  <tbody>/' "$PAGE_FIXTURE" > "$WORK/site/redesigned.html"
+cp "$ECB_FIXTURE" "$WORK/site/ecb.xml"
+sed 's/rate=.1\.1329./rate="0"/' "$ECB_FIXTURE" > "$WORK/site/bad.xml"
+cp "$CONVERTER" "$WORK/converter/kalvores-ecb"
+# The runs see only these tools, so that no kalvores-ecb installed on the machine is found.
+for tool in wget rm mv grep timeout; do
+    path=$(command -v $tool) && ln -s "$path" "$WORK/tools/$tool"
+done
 
-python3 -u -m http.server --bind 127.0.0.1 --directory "$WORK/site" 0 > "$WORK/server.log" 2>&1 &
+# Files of the site folder; a path under /slow/ waits STALL seconds before the answer.
+cat > "$WORK/server.py" <<'PY'
+import functools, http.server, sys, time
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        print("request", self.path, file=sys.stderr, flush=True)
+        if self.path.startswith("/slow/"):
+            time.sleep(float(sys.argv[2]))
+            self.path = self.path[len("/slow"):]
+        try:
+            super().do_GET()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # wget gave up meanwhile
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=sys.argv[1]))
+server.daemon_threads = True
+print("serving on port", server.server_address[1], flush=True)
+server.serve_forever()
+PY
+python3 -u "$WORK/server.py" "$WORK/site" "$STALL" > "$WORK/server.log" 2>&1 &
 SERVER=$!
 PORT=""
 for _ in $(seq 100); do
@@ -41,6 +76,7 @@ if [ -z "$PORT" ]; then
     cat "$WORK/server.log"
     exit $SKIP
 fi
+SITE="http://127.0.0.1:$PORT"
 
 failures=0
 fail() {
@@ -48,55 +84,110 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs wget.sh in the work folder against URL; OUT holds what it wrote.
+# The page that the converter makes of the ECB's file, as the runs must leave it.
+"$CONVERTER" "$ECB_FIXTURE" "$WORK/ecb-page.html" > "$WORK/converted.txt"
+status=$?
+CONVERTED=$(cat "$WORK/converted.txt")
+[ "$status" -eq 0 ] || fail "the converter: status $status on a good file: $CONVERTED"
+"$CONVERTER" "$WORK/site/bad.xml" "$WORK/bad-page.html" > "$WORK/refused.txt"
+status=$?
+[ "$status" -eq 1 ] || fail "the converter: status $status on a refused file"
+[ ! -e "$WORK/bad-page.html" ] || fail "the converter wrote a page of a refused file"
+[ "$(wc -l < "$WORK/refused.txt")" -eq 1 ] || fail "the converter said more than one line"
+
+# Runs wget.sh in a folder of its own, which holds the former page "former page" and, for
+# CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "none" nowhere.
+# Usage: run NAME BANK-URL ECB-URL CONVERTER; the output lands in $WORK/NAME.out.
 run() {
-    (cd "$WORK/run" && KALVORES_RATES_URL=$1 timeout 120 sh ./wget.sh) > "$WORK/out" 2>&1
-    OUT=$(cat "$WORK/out")
-}
-
-# The last line holds MARKER, and no other line holds either marker.
-expect_marker() {
-    last=$(tail -n 1 "$WORK/out")
-    case $last in
-        *"$2"*) ;;
-        *) fail "$1: the last line is not a \"$2\" line: $last" ;;
+    dir="$WORK/$1"
+    mkdir "$dir"
+    cp "$SCRIPT" "$dir/wget.sh"
+    printf 'former page\n' > "$dir/kalvores.tmp"
+    path="$WORK/tools"
+    case $4 in
+        here) cp "$CONVERTER" "$dir/kalvores-ecb" ;;
+        path) path="$WORK/converter:$path" ;;
     esac
-    count=$(grep -c -e 'successfully downloaded' -e 'WGET error' "$WORK/out")
-    [ "$count" -eq 1 ] || fail "$1: $count marker lines"
-    [ ! -e "$WORK/run/kalvores.tmp.part" ] || fail "$1: the temporary page is left behind"
+    (cd "$dir" && PATH=$path KALVORES_RATES_URL=$2 KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) > "$dir.out" 2>&1
 }
 
-echo "== the page is served"
-run "http://127.0.0.1:$PORT/page.html"
-echo "$OUT"
-expect_marker "served page" "successfully downloaded"
-cmp -s "$WORK/run/kalvores.tmp" "$PAGE_FIXTURE" || fail "served page: kalvores.tmp is not the page"
-
-# A failed download leaves the former page alone.
-printf 'former page\n' > "$WORK/run/kalvores.tmp"
-for case in "404:http://127.0.0.1:$PORT/missing.html" "empty page:http://127.0.0.1:$PORT/empty.html"; do
-    name=${case%%:*}
+# The outcome of the run NAME: SOURCE "bank" or "ecb" (a page saved from that source, with
+# its line in the console) or "none" (the failure marker; the former page stays). Only the
+# last line holds a marker, and the temporary download is gone.
+check() {
+    name=$1
+    dir="$WORK/$name"
     echo "== $name"
-    run "${case#*:}"
-    echo "$OUT"
-    expect_marker "$name" "WGET error"
-    [ "$(cat "$WORK/run/kalvores.tmp")" = "former page" ] || fail "$name: kalvores.tmp was changed"
-done
+    cat "$dir.out"
+    last=$(tail -n 1 "$dir.out")
+    count=$(grep -c -e 'successfully downloaded' -e 'WGET error' "$dir.out")
+    [ "$count" -eq 1 ] || fail "$name: $count marker lines"
+    [ ! -e "$dir/kalvores.tmp.part" ] || fail "$name: the temporary download is left behind"
+    case $2 in
+        bank)
+            [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
+            grep -qx "Rates from the bank's page." "$dir.out" || fail "$name: the bank is not named as the source"
+            ! grep -q "ECB" "$dir.out" || fail "$name: the ECB was tried"
+            cmp -s "$dir/kalvores.tmp" "$PAGE_FIXTURE" || fail "$name: kalvores.tmp is not the bank's page"
+            ;;
+        ecb)
+            [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
+            grep -q "^Rates from the ECB's reference file (bank's page $3)\.$" "$dir.out" ||
+                fail "$name: the ECB is not named as the source, with the reason \"$3\""
+            grep -qx "$CONVERTED" "$dir.out" || fail "$name: the converter's line is not shown"
+            cmp -s "$dir/kalvores.tmp" "$WORK/ecb-page.html" || fail "$name: kalvores.tmp is not the converted page"
+            ;;
+        none)
+            case $last in
+                "WGET error: $3") ;;
+                *) fail "$name: the last line is not \"WGET error: $3\": $last" ;;
+            esac
+            [ "$(cat "$dir/kalvores.tmp")" = "former page" ] || fail "$name: kalvores.tmp was changed"
+            ;;
+    esac
+}
 
-echo "== no server on the port"
+NOTABLE="without the date or the table of rates that the update reads"
+
+# The slow ECB takes wget.sh's whole time-out and retries (about a minute): it runs meanwhile.
+run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here &
+SLOW=$!
+
+run bank-good "$SITE/page.html" "$SITE/ecb.xml" here
+check bank-good bank
+run bank-404 "$SITE/missing.html" "$SITE/ecb.xml" here
+check bank-404 ecb "not downloaded"
+run bank-redesigned "$SITE/redesigned.html" "$SITE/ecb.xml" here
+check bank-redesigned ecb "$NOTABLE"
+run bank-empty "$SITE/empty.html" "$SITE/ecb.xml" here
+check bank-empty ecb "empty"
+run converter-on-path "$SITE/missing.html" "$SITE/ecb.xml" path
+check converter-on-path ecb "not downloaded"
+run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none
+check no-converter none \
+    "bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not installed."
+run both-404 "$SITE/missing.html" "$SITE/missing.xml" here
+check both-404 none "bank's page not downloaded; ECB's file not downloaded."
+run ecb-empty "$SITE/missing.html" "$SITE/empty.html" here
+check ecb-empty none "bank's page not downloaded; ECB's file empty."
+run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
+check ecb-refused none "bank's page $NOTABLE; ECB's file not converted."
+grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
+
+wait "$SLOW"
+SLOW=""
+check slow-ecb none "bank's page not downloaded; ECB's file not downloaded."
+[ "$(grep -c '^request /slow/ecb.xml$' "$WORK/server.log")" -eq 3 ] || fail "slow-ecb: not three tries of the ECB's file"
+
 kill "$SERVER"
 wait "$SERVER" 2>/dev/null
 SERVER=""
-run "http://127.0.0.1:$PORT/page.html"
-echo "$OUT"
-expect_marker "closed port" "WGET error"
+run closed-port "$SITE/page.html" "$SITE/ecb.xml" here
+check closed-port none "bank's page not downloaded; ECB's file not downloaded."
 
-echo "== wget missing"
-mkdir "$WORK/bin"
-for tool in rm mv; do ln -s "$(command -v $tool)" "$WORK/bin/$tool"; done
-(cd "$WORK/run" && PATH="$WORK/bin" KALVORES_RATES_URL="http://127.0.0.1:$PORT/page.html" /bin/sh ./wget.sh) > "$WORK/out" 2>&1
-cat "$WORK/out"
-expect_marker "wget missing" "WGET error"
+rm "$WORK/tools/wget"
+run no-wget "$SITE/page.html" "$SITE/ecb.xml" here
+check no-wget none "wget is not installed."
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

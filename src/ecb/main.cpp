@@ -1,0 +1,39 @@
+// kalvores-ecb: the download scripts' converter of the ECB's daily reference file into a page
+// of the bank's shape. Usage: kalvores-ecb INPUT.xml OUTPUT.html
+// One line on standard output says what was converted, or why nothing was; the exit status is
+// 0 when the page was written and 1 when nothing was.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "ecbpage.h"
+
+namespace {
+
+constexpr const char* kRefused = "ECB rates not converted: ";
+
+// The console shows one line per report, whatever a system message or a file name holds.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    return text;
+}
+
+int Report(const std::string& line, int status) {
+    std::cout << OneLine(line) << std::endl;
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return Report(std::string(kRefused) + "usage: kalvores-ecb INPUT.xml OUTPUT.html", 1);
+    try {
+        return Report(kalvores::ConvertEcbFile(argv[1], argv[2]), 0);
+    } catch (const std::exception& error) {
+        return Report(kRefused + std::string(error.what()), 1);
+    } catch (...) {
+        return Report(std::string(kRefused) + "unknown error.", 1);
+    }
+}
