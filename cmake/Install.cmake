@@ -101,6 +101,8 @@ set(KALVORES_PROGRAM [[${KALVORES_BIN_DIR}/kalvores]])")
           man/kalvores-launcher.1:share/man/man1
           man/fr/kalvores.1:share/man/fr/man1
           man/fr/kalvores-launcher.1:share/man/fr/man1
+          man/kalvores-ecb.1:share/man/man1
+          man/fr/kalvores-ecb.1:share/man/fr/man1
           deb/changelog:share/doc/kalvores)
     string(REPLACE ":" ";" _entry "${_entry}")
     list(GET _entry 0 _source)

@@ -1,10 +1,13 @@
 @echo off
 rem Kalvores' download script for Windows: fetches the bank's page of euro exchange rates into
-rem kalvores.tmp, in the folder of the rate file, where the program runs it. It downloads with
-rem wget.exe where there is one (in this folder, in the program's folder or on the PATH), else
-rem with the curl.exe that Windows 10 and later ship. Everything it and the download program
-rem say goes to standard output, for the update's console; its last line says how it went:
-rem "... successfully downloaded" or "WGET error ...".
+rem kalvores.tmp, in the folder of the rate file, where the program runs it. When that page
+rem cannot be had or has lost the shape the update reads, it fetches the European Central Bank's
+rem daily reference rates instead, which the bank's page republishes, and turns them into a page
+rem of that shape with kalvores-ecb.exe. It downloads with wget.exe where there is one (in this
+rem folder, in the program's folder or on the PATH), else with the curl.exe that Windows 10 and
+rem later ship. Everything it, the download program and the converter say goes to standard
+rem output, for the update's console; its last line says how it went: "... successfully
+rem downloaded" or "WGET error ...".
 rem
 rem The download program is always called by its full name: a bare "wget" would find this very
 rem script first (cmd looks in the current folder before the PATH, and .bat runs) and call it
@@ -15,6 +18,10 @@ rem The bank's page of daily exchange rates; KALVORES_RATES_URL, when set, repla
 set "RATES_URL=https://www.banque-france.fr/statistiques/taux-et-cours/les-taux-de-change-salle-des-marches/parites-quotidiennes"
 set "URL=%RATES_URL%"
 if defined KALVORES_RATES_URL set "URL=%KALVORES_RATES_URL%"
+rem The ECB's daily reference file; KALVORES_ECB_URL, when set, replaces it.
+set "ECB_URL=https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml"
+set "ECB=%ECB_URL%"
+if defined KALVORES_ECB_URL set "ECB=%KALVORES_ECB_URL%"
 set "PAGE=kalvores.tmp"
 set "PART=kalvores.tmp.part"
 rem Seconds for each of name lookup, connection and a pause in the data; number of tries.
@@ -28,55 +35,74 @@ for /f "tokens=1,2,*" %%A in ('reg query "HKCU\Software\Kalvores" /v InstallDir 
     if /i "%%A"=="InstallDir" set "PROGRAM_DIR=%%C"
 )
 
+rem The download program and the converter, each by its full name.
 set "WGET="
 if exist "%CD%\wget.exe" set "WGET=%CD%\wget.exe"
 if not defined WGET if defined PROGRAM_DIR if exist "%PROGRAM_DIR%\wget.exe" set "WGET=%PROGRAM_DIR%\wget.exe"
 if not defined WGET for %%P in (wget.exe) do set "WGET=%%~$PATH:P"
 set "CURL=%SystemRoot%\System32\curl.exe"
+set "CONVERTER="
+if exist "%CD%\kalvores-ecb.exe" set "CONVERTER=%CD%\kalvores-ecb.exe"
+if not defined CONVERTER if defined PROGRAM_DIR if exist "%PROGRAM_DIR%\kalvores-ecb.exe" set "CONVERTER=%PROGRAM_DIR%\kalvores-ecb.exe"
+if not defined CONVERTER for %%P in (kalvores-ecb.exe) do set "CONVERTER=%%~$PATH:P"
 
-if exist "%PART%" del /f /q "%PART%" >nul 2>&1
-rem The page is written under a temporary name and takes the name kalvores.tmp only when whole.
-if defined WGET goto with_wget
-if exist "%CURL%" goto with_curl
+if defined WGET goto have_program
+if exist "%CURL%" goto have_program
 set "REASON=no download program: neither wget.exe nor %CURL% was found."
 goto failed
 
-:with_wget
-echo Downloading "%URL%" with %WGET%
-"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --output-document="%PART%" -- "%URL%" <nul 2>&1
-if errorlevel 1 goto download_failed
-goto downloaded
-
-:with_curl
-echo Downloading "%URL%" with %CURL%
-rem --fail: an HTTP error is a failure, not a page; the speed limit ends a stalled transfer.
-"%CURL%" --fail --location --silent --show-error --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%URL%" <nul 2>&1
-if errorlevel 1 goto download_failed
-goto downloaded
-
-:download_failed
-set "REASON=the page could not be downloaded."
-goto failed
-
-:downloaded
-if not exist "%PART%" goto empty
-set "SIZE=0"
-for %%F in ("%PART%") do set "SIZE=%%~zF"
-if "%SIZE%"=="0" goto empty
+:have_program
+echo Downloading the bank's page: "%URL%"
+set "FETCH_URL=%URL%"
+call :fetch
+if errorlevel 1 goto bank_unusable
+rem The update reads the date after the phrase "Mise en ligne le" and the table body that a
+rem line beginning with "<tbody>" opens; without them it would refuse the page.
+if not defined CONVERTER goto take_bank_page
+"%CONVERTER%" --check-page "%PART%" >nul 2>&1
+if errorlevel 1 (set "WHY=without the date or the table of rates that the update reads" & goto bank_unusable)
+:take_bank_page
 move /y "%PART%" "%PAGE%" >nul 2>&1
-if errorlevel 1 goto not_saved
+if errorlevel 1 (set "REASON=the page could not be saved as %PAGE%." & goto failed)
+echo Rates from the bank's page.
+goto succeeded
+
+:bank_unusable
+set "BANK=%WHY%"
+echo The bank's page is not usable (%BANK%): trying the ECB's reference rates.
+if not defined CONVERTER (set "REASON=bank's page %BANK%; ECB's rates not tried: the converter kalvores-ecb is not installed." & goto failed)
+echo Downloading the ECB's reference rates: "%ECB%"
+set "FETCH_URL=%ECB%"
+call :fetch
+if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file %WHY%." & goto failed)
+"%CONVERTER%" "%PART%" "%PAGE%" 2>&1
+if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file not converted." & goto failed)
+del /f /q "%PART%" >nul 2>&1
+echo Rates from the ECB's reference file (bank's page %BANK%).
+
+:succeeded
 echo %PAGE% successfully downloaded.
 exit /b 0
-
-:empty
-set "REASON=the downloaded page is empty."
-goto failed
-
-:not_saved
-set "REASON=the page could not be saved as %PAGE%."
-goto failed
 
 :failed
 if exist "%PART%" del /f /q "%PART%" >nul 2>&1
 echo WGET error: %REASON%
 exit /b 1
+
+rem Downloads FETCH_URL into the temporary PART, which takes its final name only when whole; on
+rem failure WHY says what went wrong.
+:fetch
+if exist "%PART%" del /f /q "%PART%" >nul 2>&1
+if not defined WGET goto fetch_curl
+"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --output-document="%PART%" -- "%FETCH_URL%" <nul 2>&1
+goto fetched
+:fetch_curl
+rem --fail: an HTTP error is a failure, not a page; the speed limit ends a stalled transfer.
+"%CURL%" --fail --location --silent --show-error --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%FETCH_URL%" <nul 2>&1
+:fetched
+if errorlevel 1 (set "WHY=not downloaded" & exit /b 1)
+if not exist "%PART%" (set "WHY=empty" & exit /b 1)
+set "SIZE=0"
+for %%F in ("%PART%") do set "SIZE=%%~zF"
+if "%SIZE%"=="0" (set "WHY=empty" & exit /b 1)
+exit /b 0

@@ -398,8 +398,8 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         {"an empty file", "empty.xml page.html", false, refused + "the file is empty.\n"},
         {"no input", "missing.xml page.html", false, refused + "Cannot open file \"missing.xml\": "},
         {"no output folder", "good.xml no-folder/page.html", false, refused + "Cannot "},
-        {"one argument", "good.xml", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html\n"},
-        {"three arguments", "good.xml page.html more", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html\n"},
+        {"one argument", "good.xml", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html, or kalvores-ecb --check-page PAGE\n"},
+        {"three arguments", "good.xml page.html more", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html, or kalvores-ecb --check-page PAGE\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,4 +424,37 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         }
         EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
     }
+}
+
+// wget.bat asks the program whether the bank's page can be taken: the date phrase and a line
+// that begins with "<tbody>", as the scan needs them.
+TEST(KalvoresEcb, TheCheckOfADownloadedBankPage) {
+    struct TCase {
+        const char* name;
+        std::string page;
+        bool usable;
+    };
+    const std::string date = "<p>Mise en ligne le 05/03/2019</p>\r\n";
+    const std::vector<TCase> cases = {
+        {"the bank's page", ReadFile(Fixture("pages/realistic.html")), true},
+        {"date and body", date + "<table>\r\n<tbody>\r\n", true},
+        {"no date phrase", "<table>\r\n<tbody>\r\n", false},
+        {"an indented body", date + "<table>\r\n  <tbody>\r\n", false},
+        {"no body", date + "<table>\r\n<tr>\r\n", false},
+        {"an empty page", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        WriteFile("kalvores.tmp.part", c.page);
+        EXPECT_EQ(PageHasRateTable("kalvores.tmp.part"), c.usable);
+        std::string command = "\"" + std::string(KALVORES_ECB) + "\" --check-page kalvores.tmp.part > said.txt";
+#if defined(_WIN32)
+        command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
+#endif
+        EXPECT_EQ(std::system(command.c_str()) == 0, c.usable);
+        EXPECT_EQ(Lines(ReadFile("said.txt")).size(), 1u);
+        EXPECT_EQ(ReadFile("kalvores.tmp.part"), c.page);
+    }
+    EXPECT_THROW(PageHasRateTable("missing.html"), TInOutError);
 }

@@ -291,6 +291,19 @@ std::string RateDigits(std::string_view cellText) {
     return digits;
 }
 
+bool PageHasRateTable(const std::string& pageFile) {
+    TTextReader page(pageFile);
+    bool date = false;
+    bool body = false;
+    while (!page.Eof() && !(date && body)) {
+        const std::string_view line = page.ReadLine();
+        date = date || line.find(kDatePhrase) != std::string_view::npos;
+        body = body || line.starts_with("<tbody>");
+    }
+    page.Close();
+    return date && body;
+}
+
 TScanResult ScanPage(TTextReader& page) { return TPageScan(page).Run(); }
 
 void ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {

@@ -1,5 +1,7 @@
 // kalvores-ecb: the download scripts' converter of the ECB's daily reference file into a page
 // of the bank's shape. Usage: kalvores-ecb INPUT.xml OUTPUT.html
+// With --check-page PAGE it tells whether a downloaded bank page has the date and the table of
+// rates that the update reads (exit status 0) or not (1), for wget.bat: cmd has no grep.
 // One line on standard output says what was converted, or why nothing was; the exit status is
 // 0 when the page was written and 1 when nothing was.
 #include <exception>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "ecbpage.h"
+#include "extraction.h"
 
 namespace {
 
@@ -28,7 +31,16 @@ int Report(const std::string& line, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Report(std::string(kRefused) + "usage: kalvores-ecb INPUT.xml OUTPUT.html", 1);
+    if (argc == 3 && std::string(argv[1]) == "--check-page") {
+        try {
+            return kalvores::PageHasRateTable(argv[2])
+                       ? Report("The page holds the date and the table of rates.", 0)
+                       : Report("The page lacks the date or the table of rates that the update reads.", 1);
+        } catch (const std::exception& error) {
+            return Report(error.what(), 1);
+        }
+    }
+    if (argc != 3) return Report(std::string(kRefused) + "usage: kalvores-ecb INPUT.xml OUTPUT.html, or kalvores-ecb --check-page PAGE", 1);
     try {
         return Report(kalvores::ConvertEcbFile(argv[1], argv[2]), 0);
     } catch (const std::exception& error) {

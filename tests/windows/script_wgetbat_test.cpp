@@ -1,6 +1,6 @@
 // The shipped wget.bat under the real cmd, with stand-ins for wget.exe and curl.exe (see
-// standin_download.cpp): which program it finds, the options it gives, the page it leaves, and
-// its one marker line at the end.
+// standin_download.cpp) and the real kalvores-ecb.exe: which program it finds, the options it
+// gives, the source it takes, the page it leaves, and its one marker line at the end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ecbpage.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -31,9 +32,12 @@ fs::path SystemCurl() {
     return fs::path(root != nullptr ? root : "C:\\windows") / "System32" / "curl.exe";
 }
 
-// Runs wget.bat as the program's interpreter would, in the current folder, against `url`.
-TRun RunScript(TProgram program, const std::string& url) {
+// Runs wget.bat as the program's interpreter would, in the current folder, against `url` for
+// the bank's page and `ecbUrl` for the ECB's file, with or without the converter beside it.
+TRun RunScript(TProgram program, const std::string& url, const std::string& ecbUrl = "standin:missing",
+               bool converter = false) {
     fs::copy_file(DistFile("wget.bat"), "wget.bat", fs::copy_options::overwrite_existing);
+    if (converter) fs::copy_file(KALVORES_ECB, "kalvores-ecb.exe");
     const fs::path standin = KALVORES_STANDIN;
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     switch (program) {
@@ -47,6 +51,7 @@ TRun RunScript(TProgram program, const std::string& url) {
         case TProgram::None: break;
     }
     _putenv_s("KALVORES_RATES_URL", url.c_str());
+    _putenv_s("KALVORES_ECB_URL", ecbUrl.c_str());
     const int status = std::system("wget.bat > out.txt 2>&1");
     _putenv_s("PATH", path.c_str());
     if (program == TProgram::CurlInSystem) fs::remove(SystemCurl());
@@ -63,7 +68,9 @@ TRun RunScript(TProgram program, const std::string& url) {
     return run;
 }
 
-std::string PageUrl(const char* kind) { return std::string("standin:") + kind + ":" + Fixture("download/page.html").string(); }
+std::string PageUrl(const char* kind, const std::string& fixture = "download/page.html") {
+    return std::string("standin:") + kind + ":" + Fixture(fixture).string();
+}
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -111,6 +118,59 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
             EXPECT_TRUE(Has(run.lines.back(), "no download program"));
+        }
+    }
+}
+
+// When the bank's page fails or has lost its shape, the ECB's file converted into a page of the
+// bank's shape; only when both fail, the failure marker with both reasons.
+TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
+    struct TCase {
+        const char* name;
+        std::string url;
+        std::string ecbUrl;
+        bool converter;
+        bool success;
+        std::string said;  // a line of the output
+    };
+    const std::string ecb = PageUrl("page", "ecb/eurofxref-2019-03-05.xml");
+    const std::string redesigned = PageUrl("page", "pages/indented-tbody.html");
+    const std::vector<TCase> cases = {
+        {"bank's page good", PageUrl("page"), ecb, true, true, "Rates from the bank's page."},
+        {"bank's page missing", "standin:missing", ecb, true, true,
+         "Rates from the ECB's reference file (bank's page not downloaded)."},
+        {"bank's page redesigned", redesigned, ecb, true, true,
+         "Rates from the ECB's reference file (bank's page without the date or the table of rates that the "
+         "update reads)."},
+        {"bank's page empty", "standin:empty", ecb, true, true,
+         "Rates from the ECB's reference file (bank's page empty)."},
+        {"both missing", "standin:missing", "standin:missing", true, false,
+         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+        {"ECB hangs", "standin:missing", "standin:hang", true, false,
+         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+        {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
+         "WGET error: bank's page not downloaded; ECB's file not converted."},
+        {"no converter", "standin:missing", ecb, false, false,
+         "WGET error: bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not "
+         "installed."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        WriteFile("kalvores.tmp", kFormerPage);
+        const TRun run = RunScript(TProgram::WgetHere, c.url, c.ecbUrl, c.converter);
+        SCOPED_TRACE(run.output);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_TRUE(Has(run.lines.back(), c.success ? "successfully downloaded" : "WGET error"));
+        EXPECT_TRUE(Has(run.output, c.said + "\r\n"));
+        EXPECT_FALSE(fs::exists("kalvores.tmp.part"));
+        if (!c.success) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), kFormerPage);
+        } else if (c.url == PageUrl("page")) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
+        } else {
+            kalvores::ConvertEcbFile(Fixture("ecb/eurofxref-2019-03-05.xml").string(), "expected.html");
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
         }
     }
 }
