@@ -54,8 +54,7 @@ void ShowMessage(const std::string& caption, const std::string& text, kalvores::
 }
 
 std::string ErrorReportText(std::string_view message) {
-    std::string text(message);
-    if (text.empty() || text.back() != '.') text += '.';
+    std::string text = kalvores::AsSentence(message);
     text += "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
     return text;
 }

@@ -35,7 +35,10 @@ void ReplaceFile(const std::string& from, const std::string& to) {
     // std::filesystem::rename is rename(2) on POSIX and a replacing MoveFileEx on Windows.
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
-    if (ec) throw TInOutError("Cannot rename file \"" + from + "\" to \"" + to + "\": " + ec.message());
+    if (ec) {
+        throw TInOutError("Impossible de renommer le fichier \"" + FullPathOf(from) + "\" en \"" + FullPathOf(to) +
+                          "\" : " + ec.message());
+    }
 }
 
 TAtomicWriter::TAtomicWriter(std::string target)
