@@ -21,6 +21,7 @@
 #include "fonts.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
+#include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
 #include "sorting.h"
@@ -91,7 +92,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
-    move(59, 9);  // uic sets only the size of a top-level window
+    KeepInsideScreen(this, {59, 9});  // uic sets only the size of a top-level window
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
@@ -253,12 +254,11 @@ void TfKalvores::mFileExitClick() {
 
 void TfKalvores::mHelpHelpClick() {
     RunGuarded([&] {
-        if (fHelp->isVisible()) {
+        // A minimised help window is not shown: the click brings it back.
+        if (fHelp->isVisible() && !fHelp->isMinimized()) {
             fHelp->hide();
         } else {
-            fHelp->show();
-            fHelp->raise();
-            fHelp->activateWindow();
+            ShowInFront(fHelp);
         }
     });
 }
@@ -326,11 +326,7 @@ void StartDownload() {
     process.readAll();
     window.m_console.Reset();
     fDownload->Form().memoCmd->clear();
-    if (window.ui->mOptionsConsole->isChecked()) {
-        fDownload->show();
-        fDownload->raise();
-        fDownload->activateWindow();
-    }
+    if (window.ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
     process.write(DownloadCommand());
 }
 

@@ -247,6 +247,26 @@ TEST_F(HelpWindow, FermerHidesTheWindowAndAideShowsTheSameTextAgain) {
     EXPECT_EQ(Help().memoHelp->blockCount(), 80);
 }
 
+TEST_F(HelpWindow, AMinimisedHelpWindowIsShownAgainByAide) {
+    Main().mHelpHelp->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fHelp));
+    // As a window manager does that offers minimise although the window asks for no button.
+    fHelp->showMinimized();
+    ASSERT_TRUE(fHelp->isMinimized());
+    ASSERT_TRUE(fHelp->isVisible());
+
+    Main().mHelpHelp->trigger();
+    EXPECT_TRUE(fHelp->isVisible()) << "minimised counts as not shown: the click shows it";
+    EXPECT_FALSE(fHelp->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp)) << "restored in front";
+
+    Main().mHelpHelp->trigger();
+    EXPECT_FALSE(fHelp->isVisible()) << "shown now, so the next click hides it";
+    Main().mHelpHelp->trigger();
+    EXPECT_TRUE(fHelp->isVisible());
+    EXPECT_FALSE(fHelp->isMinimized());
+}
+
 // ---- The About box
 
 TEST_F(HelpWindow, InfoShowsTheAboutBoxWithDescriptionEmptyLineAndVersion) {
