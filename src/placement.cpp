@@ -37,7 +37,7 @@ QMargins LikelyFrameMargins(const QWidget* window) {
     return {};
 }
 
-// Watches one window's showing and the move that comes with its frame.
+// Watches one window's showing and hiding, and the first move or paint after its frame has come.
 class TScreenKeeper final : public QObject {
 public:
     TScreenKeeper(QWidget* window, QPoint designed) : QObject(window), m_window(window), m_wanted(designed) {
@@ -47,32 +47,45 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != m_window) return false;
-        if (event->type() == QEvent::Show) {
-            // The designed place at the first showing; later the place the window had when hidden.
-            if (m_shown) m_wanted = m_window->pos();
-            m_shown = true;
-            m_frameKnown = !FrameMargins(m_window).isNull();
-            Fit();
-        } else if (event->type() == QEvent::Move && !m_frameKnown && !FrameMargins(m_window).isNull()) {
-            // The frame has come: fit again from the place wanted, not from a guess's result.
-            m_frameKnown = true;
-            Fit();
+        switch (event->type()) {
+            case QEvent::Hide:
+                // Shown again, the window is meant for the place it had, perhaps the user's.
+                if (!FrameMargins(m_window).isNull()) m_wanted = m_window->pos();
+                break;
+            case QEvent::Show:
+                m_frameKnown = !FrameMargins(m_window).isNull();
+                Fit();
+                break;
+            case QEvent::Move:
+            case QEvent::Paint:
+                // The frame has come: fit again with its true size, from the place wanted.
+                if (!m_frameKnown && !FrameMargins(m_window).isNull()) {
+                    m_frameKnown = true;
+                    Fit();
+                }
+                break;
+            default: break;
         }
         return false;
     }
 
 private:
     void Fit() {
-        const QSize frameSize = m_window->size().grownBy(LikelyFrameMargins(m_window));
+        const QMargins own = FrameMargins(m_window);
+        const QMargins margins = own.isNull() ? LikelyFrameMargins(m_window) : own;
         QScreen* screen = QGuiApplication::screenAt(m_wanted);
         if (screen == nullptr) screen = m_window->screen();
-        const QPoint place = PlaceInside(m_wanted, frameSize, screen->availableGeometry());
-        if (place != m_window->pos()) m_window->move(place);
+        const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
+        if (!own.isNull()) {
+            if (place != m_window->pos()) m_window->move(place);  // the frame's corner
+        } else if (place != m_wanted) {
+            // Without a frame yet, a move places the window's inside: leave room for the frame.
+            m_window->move(place + QPoint(margins.left(), margins.top()));
+        }
     }
 
     QWidget* m_window;
-    QPoint m_wanted;
-    bool m_shown = false;
+    QPoint m_wanted;  // the top-left corner of the frame
     bool m_frameKnown = false;
 };
 
