@@ -268,23 +268,22 @@ std::string RateFile(const std::vector<std::pair<std::string, std::string>>& rat
 // face, so that it shows whole; past the smallest size it shows its beginning. The text itself
 // is the figure, whole, and so is the tool tip.
 TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
-    struct Case {
+    struct Case {  // euros into `to`
         TNumberFormat format;
         const char* amount;
-        const char* from;
         const char* to;
         std::string result;
         bool whole;  // false: too long even at the smallest size
     };
     const std::vector<Case> cases = {
-        {kFrench, "100", "EUR", "USD", "113,29", true},
-        {kFrench, "1000", "EUR", "IDR", "16 007 310,00", true},
-        {kFrench, "100000", "EUR", "JPY", "12 680 000,00", true},
-        {kFrench, "1321300000", "EUR", "EUR", "1 321 300 000,00", true},
-        {kFrench, "-1321300000", "EUR", "EUR", "-1 321 300 000,00", true},
-        {kEnglish, "1000000", "EUR", "USD", "1,132,900.00", true},
-        {kEnglish, "1321300000", "EUR", "EUR", "1,321,300,000.00", true},
-        {kFrench, "123456789012345678", "EUR", "EUR", "123 456 789 012 345 680,00", false},
+        {kFrench, "100", "USD", "113,29", true},
+        {kFrench, "1000", "IDR", "16 007 310,00", true},
+        {kFrench, "100000", "JPY", "12 680 000,00", true},
+        {kFrench, "1321300000", "EUR", "1 321 300 000,00", true},
+        {kFrench, "-1321300000", "EUR", "-1 321 300 000,00", true},
+        {kEnglish, "1000000", "USD", "1,132,900.00", true},
+        {kEnglish, "1321300000", "EUR", "1,321,300,000.00", true},
+        {kFrench, "123456789012345678", "EUR", "123 456 789 012 345 680,00", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
@@ -295,7 +294,7 @@ TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
         Form().mOptionsSelLimit->trigger();  // all three in the lists
         QLineEdit* box = Form().edArrivee;
         const QFont designed = box->font();
-        EXPECT_EQ(Calculate(c.amount, c.from, c.to), c.result);
+        EXPECT_EQ(Calculate(c.amount, "EUR", c.to), c.result);
         EXPECT_EQ(box->toolTip().toStdString(), c.result);
         EXPECT_EQ(box->geometry(), QRect(1012, 568, 100, 31));
 
