@@ -41,5 +41,20 @@ export DEBIAN_FRONTEND=noninteractive
 # Another apt-get (an unattended upgrade, a second terminal) may hold the package lock for a
 # while: wait for it up to 10 minutes instead of failing at once.
 lock=(-o DPkg::Lock::Timeout=600)
-$sudo apt-get "${lock[@]}" update
+# apt-get update takes the package lists' own lock, which that option does not cover: wait for
+# it here, for as long.
+update_lists() {
+  local waited=0 out
+  until out=$($sudo apt-get "${lock[@]}" update 2>&1); do
+    if ! grep -q 'Could not get lock' <<< "$out" || [ "$waited" -ge 600 ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "Waiting for another apt-get to release the package lists..."
+    sleep 5
+    waited=$((waited + 5))
+  done
+  printf '%s\n' "$out"
+}
+update_lists
 $sudo apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -8,7 +8,17 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKALVORES_BUILD_TESTS=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" --target kalvores kalvores-ecb
 
-folder="${KALVORES_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kalvores}"
+# The folder: $KALVORES_HOME, else $XDG_DATA_HOME/kalvores, else ~/.local/share/kalvores (the same
+# rule as the package's dist/kalvores-launcher).
+folder=${KALVORES_HOME:-}
+if [ -z "$folder" ]; then
+  data=${XDG_DATA_HOME:-}
+  case $data in
+    /*) ;;
+    *) data="$HOME/.local/share" ;;  # unset, empty or relative: the XDG default
+  esac
+  folder="$data/kalvores"
+fi
 mkdir -p "$folder"
 for f in kalvores.txt wget.sh wget.bat; do
   [ -e "$folder/$f" ] || cp "$top/dist/$f" "$folder/$f"

@@ -21,7 +21,7 @@ QMessageBox::Icon IconOf(kalvores::TMsgKind kind) {
 TDialogs QtDialogs() {
     TDialogs d;
     d.message = [](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
-        QMessageBox box(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+        QMessageBox box(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(KeepAddressesWhole(text)),
                         QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     };
@@ -53,9 +53,34 @@ void ShowMessage(const std::string& caption, const std::string& text, kalvores::
     Dialogs().message(caption, text, kind);
 }
 
+std::string KeepAddressesWhole(std::string_view text) {
+    constexpr std::string_view kWordJoiner = "\u2060";
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string shown;
+    shown.reserve(text.size());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !isBlank(text[end])) ++end;
+        const std::string_view word = text.substr(start, end - start);
+        if (word.find("://") == std::string_view::npos) {
+            shown += word;
+        } else {
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                // Between characters only: never before a UTF-8 continuation byte.
+                const bool continuation = (static_cast<unsigned char>(word[i]) & 0xC0) == 0x80;
+                if (i > 0 && !continuation) shown += kWordJoiner;
+                shown += word[i];
+            }
+        }
+        while (end < text.size() && isBlank(text[end])) shown += text[end++];
+        start = end;
+    }
+    return shown;
+}
+
 std::string ErrorReportText(std::string_view message) {
-    std::string text(message);
-    if (text.empty() || text.back() != '.') text += '.';
+    std::string text = kalvores::AsSentence(message);
     text += "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
     return text;
 }

@@ -24,6 +24,10 @@ TDialogs& Dialogs();
 
 void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind);
 
+// The text as the message dialog shows it: an address (a word holding "://") is joined into one
+// piece with word joiners, so that the wrapping of the lines never breaks it.
+std::string KeepAddressesWhole(std::string_view text);
+
 // The text of the default error report for an error message.
 std::string ErrorReportText(std::string_view message);
 // Shows the default error report for `error`; Abort ends the program.

@@ -17,6 +17,17 @@ inline QFont WithCellHeight(QFont font, int cellHeight) {
     return font;
 }
 
+// `font` at the largest pixel size, from its own down to `smallest`, at which `text` is at most
+// `width` pixels wide; at `smallest` when even that is too wide.
+inline QFont FittingFont(QFont font, const QString& text, int width, int smallest) {
+    for (int size = font.pixelSize(); size > smallest; --size) {
+        font.setPixelSize(size);
+        if (std::ceil(QFontMetricsF(font).horizontalAdvance(text)) <= width) return font;
+    }
+    if (font.pixelSize() > smallest) font.setPixelSize(smallest);
+    return font;
+}
+
 // "Consolas" where it exists, else the system's monospace face, so that columns line up.
 inline QFont FixedFont(int cellHeight) {
     QFont font;

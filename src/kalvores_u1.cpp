@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "fonts.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
+#include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
 #include "sorting.h"
@@ -31,6 +35,9 @@ TfKalvores* fKalvores = nullptr;
 namespace {
 
 constexpr int kGridRows = 16;
+// The result box's font height, and the smallest that is still read easily (about 8 points).
+constexpr int kResultCell = 17;
+constexpr int kSmallestResultCell = 10;
 constexpr const char* kTitlePrefix = "Cours de change Euro (EUR) - Banque de France (";
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -53,6 +60,24 @@ void FillRow(QTableWidget* grid, int row, const TDevise* entry, TNumberFormat fo
     SetCell(grid, row, 3, entry ? FormatRate(entry->Rate, format) : std::string());
 }
 
+// The width that a line edit gives its text before it scrolls it, as QLineEdit works it out: the
+// style's contents rectangle less the text margins, its own margin of 2 on each side, and room for
+// the cursor.
+int TextRoom(const QLineEdit* box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (box->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents =
+        box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
+    const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, box);
+    return contents.width() - 2 * 2 - 1 - cursor;
+}
+
 }  // namespace
 
 kalvores::TNumberFormat SystemNumberFormat() {
@@ -67,7 +92,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
-    move(59, 9);  // uic sets only the size of a top-level window
+    KeepInsideScreen(this, {59, 9});  // uic sets only the size of a top-level window
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
@@ -84,8 +109,9 @@ TfKalvores::TfKalvores(QWidget* parent)
     }
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->cobDepart,
                                                       ui->cobArrivee, ui->edDepart, ui->edArrivee}) {
-        w->setFont(SizedFont(17));
+        w->setFont(SizedFont(kResultCell));
     }
+    m_resultFont = ui->edArrivee->font();
 
     prCmd = new QProcess(this);
     tiCmd = new QTimer(this);
@@ -105,6 +131,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     connect(ui->btCalc, &QPushButton::clicked, this, &TfKalvores::btCalcClick);
     // Enter in the amount box presses "Calculer".
     connect(ui->edDepart, &QLineEdit::returnPressed, ui->btCalc, &QPushButton::click);
+    connect(ui->edArrivee, &QLineEdit::textChanged, this, &TfKalvores::FitResult);
     connect(tiCmd, &QTimer::timeout, this, &TfKalvores::tiCmdTimer);
 }
 
@@ -159,6 +186,8 @@ void FillSelectionLists(const TKalvores& rates) {
     }
     ui.cobDepart->setCurrentIndex(0);
     ui.cobArrivee->setCurrentIndex(codes.size() > 1 ? 1 : -1);
+    // A former result would stand beside currencies it was not computed for.
+    ui.edArrivee->clear();
 }
 
 // ---- Display order and selection lists
@@ -205,6 +234,18 @@ void TfKalvores::btCalcClick() {
     });
 }
 
+void TfKalvores::FitResult(const QString& text) {
+    // The box keeps its place and size: a figure wider than it is drawn in a smaller size of the
+    // same face. What does not fit even at the smallest size shows its beginning, and the whole
+    // figure stays in the tool tip and can be selected.
+    QLineEdit* box = ui->edArrivee;
+    const int smallest = std::max(1, static_cast<int>(std::lround(m_resultFont.pixelSize() * double(kSmallestResultCell) /
+                                                                  kResultCell)));
+    box->setFont(FittingFont(m_resultFont, text, TextRoom(box), smallest));
+    box->setToolTip(text);
+    box->setCursorPosition(0);
+}
+
 void TfKalvores::mFileExitClick() {
     RunGuarded([&] { close(); });
 }
@@ -213,12 +254,11 @@ void TfKalvores::mFileExitClick() {
 
 void TfKalvores::mHelpHelpClick() {
     RunGuarded([&] {
-        if (fHelp->isVisible()) {
+        // A minimised help window is not shown: the click brings it back.
+        if (fHelp->isVisible() && !fHelp->isMinimized()) {
             fHelp->hide();
         } else {
-            fHelp->show();
-            fHelp->raise();
-            fHelp->activateWindow();
+            ShowInFront(fHelp);
         }
     });
 }
@@ -287,11 +327,7 @@ void StartDownload() {
     window.m_console.Reset();
     window.m_decoder.Reset();
     fDownload->Form().memoCmd->clear();
-    if (window.ui->mOptionsConsole->isChecked()) {
-        fDownload->show();
-        fDownload->raise();
-        fDownload->activateWindow();
-    }
+    if (window.ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
     process.write(DownloadCommand());
 }
 

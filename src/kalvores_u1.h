@@ -8,6 +8,7 @@
 // script in the child process prCmd, watched by the timer tiCmd (see the rate update section).
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -75,6 +76,7 @@ protected:
 
 private:
     void SortClick(QAction* item, bool checked, const char* key);
+    void FitResult(const QString& text);
     void SetUpCommandProcess();
     void ReleaseCommandProcess();
 
@@ -91,6 +93,7 @@ private:
     std::string SortKey;
     kalvores::TKalvores Rates;
 
+    QFont m_resultFont;  // the result box's font as designed
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
     TConsoleDecoder m_decoder;

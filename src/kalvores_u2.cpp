@@ -10,6 +10,7 @@
 
 #include "dialogs.h"
 #include "fonts.h"
+#include "placement.h"
 #include "ui_kalvores_u2.h"
 
 TfDownload* fDownload = nullptr;
@@ -19,7 +20,7 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     // No buttons in the title bar; a fixed border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    move(687, 156);  // uic sets only the size of a top-level window
+    KeepInsideScreen(this, {687, 156});  // uic sets only the size of a top-level window
     setAttribute(Qt::WA_QuitOnClose, false);
 
     // Pixel font heights cannot be written in a .ui file.

@@ -3,15 +3,16 @@
 
 #include "dialogs.h"
 #include "fonts.h"
+#include "placement.h"
 #include "ui_kalvores_u3.h"
 
 TfHelp* fHelp = nullptr;
 
 TfHelp::TfHelp(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfHelp>()) {
     ui->setupUi(this);
-    move(249, 143);  // uic sets only the size of a top-level window
     // A title bar without any button: the window is closed by "Fermer" or by Aide > "Aide".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    KeepInsideScreen(this, {249, 143});  // uic sets only the size of a top-level window
     // Closing it must never end the program, even when it is the last window shown.
     setAttribute(Qt::WA_QuitOnClose, false);
     ui->memoHelp->setFont(FixedFont(15));

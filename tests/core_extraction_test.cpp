@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -23,6 +24,7 @@
 
 using namespace kalvores;
 using testing_support::Fixture;
+using testing_support::InOutMessage;
 using testing_support::ReadFile;
 using testing_support::TMessage;
 using testing_support::TTempDir;
@@ -423,7 +425,7 @@ TEST(ExtractRates, FirstInstallWritesTheFileOrLeavesNone) {
         ASSERT_EQ(run.host.messages.size(), 2u);
         EXPECT_EQ(run.host.messages[0], kTooFew);
         EXPECT_EQ(run.host.messages[1],
-                  UpdateError("Cannot open file \"kalvores.txt\": No such file or directory"));
+                  UpdateError(InOutMessage("Impossible d'ouvrir le fichier", kRateFile, ENOENT) + "."));
         EXPECT_FALSE(fs::exists(kRateFile));
         EXPECT_EQ(ReadFile(kBackupFile), kOldBackup);  // not taken for this run's backup
         EXPECT_TRUE(run.rates.empty());
@@ -439,7 +441,7 @@ TEST(ExtractRates, AnUnreadableRestoredFileIsToldAndShowsEmpty) {
     WriteFile(kPageFile, Page("rows-15.html"));
     TRun run;
     Extract(run);
-    EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew, UpdateError("\"\" is an invalid float")}));
+    EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew, UpdateError("\"\" is an invalid float.")}));
     EXPECT_EQ(ReadFile(kRateFile), broken);
     // No half-read list: the window and the conversions see the same empty list.
     EXPECT_TRUE(run.rates.empty());
@@ -514,37 +516,41 @@ void ExpectFile(const std::string& name, TState state) {
     }
 }
 
-const std::string kNoSpace = "No space left on device";
+const std::string kOpening = "Impossible d'ouvrir le fichier";
+const std::string kWriting = "Impossible d'écrire le fichier";
 
 }  // namespace
 
 TEST(ExtractRatesFaults, EveryFailureIsToldAndLeavesCompleteFiles) {
     if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
+    struct TFailure {
+        std::string doing;
+        std::string file;
+        int reason;
+    };
     struct Case {
         const char* what;
         const char* page;  // nullptr: no kalvores.tmp
         bool rateFile;     // kalvores.txt there before
         const char* fullTemp;  // the temporary file that lands on a full disk
-        std::vector<TMessage> messages;
+        bool tooFew;           // the dialog of too few rows comes first
+        std::optional<TFailure> failure;  // then the error that ended the update
         TState rateAfter;
         TState backupAfter;
     };
     const std::vector<Case> cases = {
-        {"disk full writing the backup", "realistic.html", true, "kalvores.bak.new",
-         {UpdateError("Cannot write file \"kalvores.bak.new\": " + kNoSpace)}, TState::Former, TState::OldBackup},
-        {"disk full writing the new rate file", "realistic.html", true, "kalvores.txt.new",
-         {UpdateError("Cannot write file \"kalvores.txt.new\": " + kNoSpace)}, TState::Former,
+        {"disk full writing the backup", "realistic.html", true, "kalvores.bak.new", false,
+         TFailure{kWriting, "kalvores.bak.new", ENOSPC}, TState::Former, TState::OldBackup},
+        {"disk full writing the new rate file", "realistic.html", true, "kalvores.txt.new", false,
+         TFailure{kWriting, "kalvores.txt.new", ENOSPC}, TState::Former, TState::FormerCopied},
+        {"disk full writing the restore", "rows-15.html", true, "kalvores.txt.new", true,
+         TFailure{kWriting, "kalvores.txt.new", ENOSPC}, TState::Former, TState::FormerCopied},
+        {"no kalvores.tmp", nullptr, true, nullptr, false, TFailure{kOpening, kPageFile, ENOENT}, TState::Former,
          TState::FormerCopied},
-        {"disk full writing the restore", "rows-15.html", true, "kalvores.txt.new",
-         {kTooFew, UpdateError("Cannot write file \"kalvores.txt.new\": " + kNoSpace)}, TState::Former,
-         TState::FormerCopied},
-        {"no kalvores.tmp", nullptr, true, nullptr,
-         {UpdateError("Cannot open file \"kalvores.tmp\": No such file or directory")}, TState::Former,
-         TState::FormerCopied},
-        {"no kalvores.txt, a full page", "realistic.html", false, nullptr, {}, TState::New, TState::OldBackup},
-        {"no kalvores.txt, too few rows", "rows-15.html", false, nullptr,
-         {kTooFew, UpdateError("Cannot open file \"kalvores.txt\": No such file or directory")}, TState::Absent,
+        {"no kalvores.txt, a full page", "realistic.html", false, nullptr, false, std::nullopt, TState::New,
          TState::OldBackup},
+        {"no kalvores.txt, too few rows", "rows-15.html", false, nullptr, true, TFailure{kOpening, kRateFile, ENOENT},
+         TState::Absent, TState::OldBackup},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -553,10 +559,16 @@ TEST(ExtractRatesFaults, EveryFailureIsToldAndLeavesCompleteFiles) {
         WriteFile(kBackupFile, kOldBackup);
         if (c.page != nullptr) WriteFile(kPageFile, Page(c.page));
         if (c.fullTemp != nullptr) fs::create_symlink("/dev/full", c.fullTemp);
+        // The file is named by its path in this folder, and the dialog ends with a full stop.
+        std::vector<TMessage> messages;
+        if (c.tooFew) messages.push_back(kTooFew);
+        if (c.failure) {
+            messages.push_back(UpdateError(InOutMessage(c.failure->doing, c.failure->file, c.failure->reason) + "."));
+        }
 
         TRun run;
         Extract(run);
-        EXPECT_EQ(run.host.messages, c.messages);
+        EXPECT_EQ(run.host.messages, messages);
         ExpectFile(kRateFile, c.rateAfter);
         ExpectFile(kBackupFile, c.backupAfter);
         // The failed temporary file is gone (the link, not the device).
@@ -616,7 +628,8 @@ TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
     const std::optional<std::string> report = ExtractAsNobody();
     if (!report) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
 
-    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|Cannot create file \"kalvores.bak.new\": Permission denied\n" +
+    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|" +
+                           InOutMessage("Impossible de créer le fichier", "kalvores.bak.new", EACCES) + ".\n" +
                            "shown 04.03.2019 31\nlist 04.03.2019 31\n");
     ExpectFile(kRateFile, TState::Former);
     ExpectFile(kBackupFile, TState::OldBackup);

@@ -274,6 +274,24 @@ TEST(Download, CloseDuringAnUpdate) {
     EXPECT_FALSE(fDownload->isVisible());
 }
 
+// A console minimised by the window manager comes back, in front, at the next update.
+TEST(Download, AMinimisedConsoleComesBackAtTheNextUpdate) {
+    TUpdateCase update("cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
+    fKalvores->show();
+    Update();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload));
+    fDownload->showMinimized();
+    ASSERT_TRUE(fDownload->isMinimized());
+
+    Update();
+    EXPECT_TRUE(fDownload->isVisible());
+    EXPECT_FALSE(fDownload->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fDownload));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ExpectNewRates(update);
+}
+
 // Text typed into the console counts like output.
 TEST(Download, TextTypedIntoTheConsoleCounts) {
     TUpdateCase update("echo 'waiting'\n: > done");

@@ -2,6 +2,8 @@
 // checked, the former rates back after a refused page, and errors told by a dialog.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -104,7 +106,8 @@ TEST(WindowExtraction, ErrorsAreToldByTheUpdateDialogNotTheErrorReport) {
 
     fKalvores->RunExtraction();
     EXPECT_EQ(dialogs.messages,
-              (std::vector<TMessage>{{kUpdateErrorCaption, "Cannot open file \"kalvores.tmp\": No such file or directory",
+              (std::vector<TMessage>{{kUpdateErrorCaption,
+                                      InOutMessage("Impossible d'ouvrir le fichier", kPageFile, ENOENT) + ".",
                                       TMsgKind::Error}}));
     EXPECT_TRUE(dialogs.reports.empty());
     ExpectWindowShows("04.03.2019", 31, 1.1216);

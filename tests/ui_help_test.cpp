@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.h"
 #include "kalvores_u1.h"
 #include "kalvores_u3.h"
 #include "ui_kalvores_u1.h"
@@ -247,6 +249,26 @@ TEST_F(HelpWindow, FermerHidesTheWindowAndAideShowsTheSameTextAgain) {
     EXPECT_EQ(Help().memoHelp->blockCount(), 80);
 }
 
+TEST_F(HelpWindow, AMinimisedHelpWindowIsShownAgainByAide) {
+    Main().mHelpHelp->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fHelp));
+    // As a window manager does that offers minimise although the window asks for no button.
+    fHelp->showMinimized();
+    ASSERT_TRUE(fHelp->isMinimized());
+    ASSERT_TRUE(fHelp->isVisible());
+
+    Main().mHelpHelp->trigger();
+    EXPECT_TRUE(fHelp->isVisible()) << "minimised counts as not shown: the click shows it";
+    EXPECT_FALSE(fHelp->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp)) << "restored in front";
+
+    Main().mHelpHelp->trigger();
+    EXPECT_FALSE(fHelp->isVisible()) << "shown now, so the next click hides it";
+    Main().mHelpHelp->trigger();
+    EXPECT_TRUE(fHelp->isVisible());
+    EXPECT_FALSE(fHelp->isMinimized());
+}
+
 // ---- The About box
 
 TEST_F(HelpWindow, InfoShowsTheAboutBoxWithDescriptionEmptyLineAndVersion) {
@@ -275,6 +297,29 @@ TEST_F(HelpWindow, InfoShowsTheAboutBoxWithDescriptionEmptyLineAndVersion) {
         EXPECT_NE(version.find(piece), std::string::npos) << "version line lacks " << piece << ": " << version;
     }
     EXPECT_FALSE(fHelp->isVisible()) << "Info leaves the help window alone";
+}
+
+TEST_F(HelpWindow, TheAboutBoxKeepsItsAddressOnOneLine) {
+    // As the message dialog shows it: the same text, with no place to break a line inside the
+    // address, its brackets and full stop.
+    const QString shown = QString::fromStdString(KeepAddressesWhole(AboutText()));
+    QString plain = shown;
+    plain.remove(QChar(0x2060));
+    EXPECT_EQ(U8(plain), AboutText());
+    const QString joiner(QChar(0x2060));
+    const qsizetype from = shown.indexOf(QStringLiteral("(") + joiner + QStringLiteral("h"));
+    const qsizetype to = shown.indexOf(QStringLiteral(")") + joiner + QStringLiteral(".")) + 3;
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, shown);
+    int breaks = 0;
+    for (qsizetype at = lines.toNextBoundary(); at != -1; at = lines.toNextBoundary()) {
+        EXPECT_FALSE(at > from && at < to) << "a line may break at " << at << " inside the address";
+        ++breaks;
+    }
+    EXPECT_GT(breaks, 10) << "the rest of the text still wraps between words";
+    // Texts without an address are shown as they are.
+    EXPECT_EQ(KeepAddressesWhole("Il faut bien entrer un montant!"), "Il faut bien entrer un montant!");
 }
 
 // ---- Quitter

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -148,10 +149,10 @@ TEST(MainWindow, FailedStartShowsTheReportThenTheDesignCaptions) {
     struct Case {
         const char* what;
         std::string file;  // empty: no rate file
-        std::string message;
+        std::string message;  // empty: the input/output error, naming the file in the test's folder
     };
     const std::vector<Case> cases = {
-        {"missing file", "", "Cannot open file \"kalvores.txt\": No such file or directory"},
+        {"missing file", "", ""},
         {"bad rate", "d\r\n" + RateLine("USD", "1,1") + "\r\n" + RateLine("CAD", "1.5") + "\r\n",
          "\"1.5\" is an invalid float"},
         {"binary bytes", std::string("\0\x01\x02\xFF\r\n\xFE\xFF\x1B[31m\0\0", 14), "\"\" is an invalid float"},
@@ -159,11 +160,13 @@ TEST(MainWindow, FailedStartShowsTheReportThenTheDesignCaptions) {
     for (const auto& c : cases) {
         TTempDir dir;
         if (!c.file.empty()) WriteFile(kRateFile, c.file);
+        const std::string message =
+            c.message.empty() ? InOutMessage("Impossible d'ouvrir le fichier", kRateFile, ENOENT) : c.message;
         TDialogRecorder dialogs;
         TProgram program(kFrench);
         ASSERT_EQ(dialogs.reports.size(), 1u) << c.what;
         EXPECT_EQ(dialogs.reports[0].title, "ui_mainwindow_test");
-        EXPECT_EQ(dialogs.reports[0].text, c.message +
+        EXPECT_EQ(dialogs.reports[0].text, message +
                                                ".\n\nPress OK to ignore and risk data corruption.\n"
                                                "Press Abort to kill the program.")
             << c.what;

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QtTest/QTest>
+#include <cmath>
+#include <utility>
 
 #include "kalvores_u1.h"
 #include "ratefile.h"
@@ -246,4 +251,120 @@ TEST(Conversion, EnterInTheAmountBoxPressesCalculer) {
     QTest::keyClicks(Form().edDepart, "100");
     QTest::keyClick(Form().edDepart, Qt::Key_Return);
     EXPECT_EQ(Form().edArrivee->text().toStdString(), "113,29");
+}
+
+namespace {
+
+// A rate file of the given currencies, its rates written with the format's decimal separator.
+std::string RateFile(const std::vector<std::pair<std::string, std::string>>& rates) {
+    std::string file = "05.03.2019\r\n\r\n";
+    for (const auto& [code, rate] : rates) file += code + " Name" + std::string(21, ' ') + " " + rate + "\r\n";
+    return file;
+}
+
+}  // namespace
+
+// The result box keeps its size; a figure wider than it is drawn in a smaller size of the same
+// face, so that it shows whole; past the smallest size it shows its beginning. The text itself
+// is the figure, whole, and so is the tool tip.
+TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
+    struct Case {  // euros into `to`
+        TNumberFormat format;
+        const char* amount;
+        const char* to;
+        std::string result;
+        bool whole;  // false: too long even at the smallest size
+    };
+    const std::vector<Case> cases = {
+        {kFrench, "100", "USD", "113,29", true},
+        {kFrench, "1000", "IDR", "16 007 310,00", true},
+        {kFrench, "100000", "JPY", "12 680 000,00", true},
+        {kFrench, "1321300000", "EUR", "1 321 300 000,00", true},
+        {kFrench, "-1321300000", "EUR", "-1 321 300 000,00", true},
+        {kEnglish, "1000000", "USD", "1,132,900.00", true},
+        {kEnglish, "1321300000", "EUR", "1,321,300,000.00", true},
+        {kFrench, "123456789012345678", "EUR", "123 456 789 012 345 680,00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        const bool french = c.format == kFrench;
+        SampleProgram p(c.format, RateFile({{"USD", french ? "1,1329" : "1.1329"},
+                                            {"JPY", french ? "126,80" : "126.80"},
+                                            {"IDR", french ? "16007,31" : "16007.31"}}));
+        Form().mOptionsSelLimit->trigger();  // all three in the lists
+        QLineEdit* box = Form().edArrivee;
+        const QFont designed = box->font();
+        EXPECT_EQ(Calculate(c.amount, "EUR", c.to), c.result);
+        EXPECT_EQ(box->toolTip().toStdString(), c.result);
+        EXPECT_EQ(box->geometry(), QRect(1012, 568, 100, 31));
+
+        // The same face, no larger than designed, and not below a readable size: a font height
+        // of 10 where 17 was designed.
+        const QFont used = box->font();
+        const int smallest = static_cast<int>(std::lround(designed.pixelSize() * 10.0 / 17));
+        EXPECT_EQ(QFontInfo(used).family(), QFontInfo(designed).family());
+        EXPECT_LE(used.pixelSize(), designed.pixelSize());
+        EXPECT_GE(used.pixelSize(), smallest);
+        if (c.result.size() <= 6) {
+            EXPECT_EQ(used.pixelSize(), designed.pixelSize());
+        }
+
+        // Drawn, the box shows the beginning of the figure, and its end where it is whole. The
+        // text's room: inside the frame, less the 2 pixels that a line edit keeps on each side.
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const QRect room = box->contentsRect().adjusted(frame + 2, 0, -frame - 2, 0);
+        const QString text = box->text();
+        box->grab();
+        EXPECT_EQ(box->cursorPositionAt(QPoint(room.left(), room.center().y())), 0);
+        if (c.whole) {
+            EXPECT_LE(QFontMetricsF(used).horizontalAdvance(text), room.width());
+            EXPECT_EQ(box->cursorPositionAt(QPoint(room.right(), room.center().y())), text.size());
+            if (c.result.size() >= 12) {
+                EXPECT_LT(used.pixelSize(), designed.pixelSize());
+            }
+        } else {
+            EXPECT_EQ(used.pixelSize(), smallest);
+            EXPECT_LT(box->cursorPositionAt(QPoint(room.right(), room.center().y())), text.size());
+        }
+        // The whole figure can be selected, and copied from there.
+        box->selectAll();
+        EXPECT_EQ(box->selectedText(), text);
+
+        // An empty box is back at the designed size.
+        Form().edDepart->clear();
+        QTest::mouseClick(Form().btCalc, Qt::LeftButton);
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_EQ(box->font().pixelSize(), designed.pixelSize());
+        EXPECT_EQ(box->toolTip(), QString());
+    }
+}
+
+// Every refill of the selection lists resets them, and the result box is emptied with them: the
+// former result would stand beside currencies it was not computed for.
+TEST(ResultBox, EveryRefillOfTheListsEmptiesIt) {
+    struct Case {
+        const char* what;
+        void (*refill)();
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"sort by code", [] { Form().mOptionsSortDevise->trigger(); }, true},
+        {"sort by country", [] { Form().mOptionsSortCountry->trigger(); }, true},
+        {"limit item", [] { Form().mOptionsSelLimit->trigger(); }, true},
+        {"update", [] { fKalvores->RunExtraction(); }, true},
+        // No refill: the checked item does nothing.
+        {"sort by the checked order", [] { Form().mOptionsSortDefault->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProgram p;
+        WriteFile(kPageFile, ReadFile(Fixture("download/page.html")));
+        ASSERT_EQ(Calculate("100000", "EUR", "JPY"), "12 680 000,00");
+        c.refill();
+        EXPECT_EQ(Form().cobArrivee->currentText().toStdString(), c.emptied ? "USD" : "JPY");
+        EXPECT_EQ(Form().edArrivee->text().toStdString(), c.emptied ? "" : "12 680 000,00");
+        EXPECT_EQ(Form().edArrivee->toolTip().toStdString(), c.emptied ? "" : "12 680 000,00");
+        EXPECT_TRUE(p.dialogs.reports.empty());
+        EXPECT_TRUE(p.dialogs.messages.empty());
+    }
 }

@@ -9,7 +9,10 @@ std::string TempNameFor(const std::string& target) { return target + ".new"; }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
     const std::string reason = MoveReplacing(from, to);
-    if (!reason.empty()) throw TInOutError("Cannot rename file \"" + from + "\" to \"" + to + "\": " + reason);
+    if (!reason.empty()) {
+        throw TInOutError("Impossible de renommer le fichier \"" + FullPathOf(from) + "\" en \"" + FullPathOf(to) +
+                          "\" : " + reason);
+    }
 }
 
 TAtomicWriter::TAtomicWriter(std::string target)

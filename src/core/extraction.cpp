@@ -216,9 +216,11 @@ bool RateFileExists() {
     return exists || ec;
 }
 
+// An error that ended a step of the update, in the update's error dialog; it ends with a full stop
+// as in the error report, which this path does not pass through.
 void TellError(IExtractHost& host, const std::string& text) noexcept {
     try {
-        host.ShowMessage(kUpdateErrorCaption, text, TMsgKind::Error);
+        host.ShowMessage(kUpdateErrorCaption, AsSentence(text), TMsgKind::Error);
     } catch (...) {
         // Called from the update timer: nothing may escape, not even a failing dialog.
     }

@@ -3,10 +3,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kalvores {
 
 enum class TMsgKind { Warning, Error, Information };
+
+// An error's message as a dialog says it: with a full stop added unless it ends with one.
+inline std::string AsSentence(std::string_view message) {
+    std::string text(message);
+    if (text.empty() || text.back() != '.') text += '.';
+    return text;
+}
 
 class IMessages {
 public:

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "osfile.h"
 
@@ -14,9 +17,30 @@ constexpr std::size_t kChunk = 1 << 20;
 constexpr char kCtrlZ = 26;
 }  // namespace
 
+std::string FullPathOf(std::string_view fileName) {
+    // Read as UTF-8 and given back as UTF-8, so that a folder outside ASCII shows right on Windows too.
+    const std::u8string name(fileName.begin(), fileName.end());
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(name), ec);
+    if (ec) return std::string(fileName);  // no current folder to go by
+    const std::u8string text = full.lexically_normal().u8string();
+    return std::string(text.begin(), text.end());
+}
+
 void RaiseInOutError(std::string_view what, std::string_view fileName, int errorNumber) {
-    std::string message = "Cannot " + std::string(what) + " file \"" + std::string(fileName) + "\": ";
-    message += errorNumber != 0 ? std::strerror(errorNumber) : "unknown error";
+    // The operations that the text-file layer names, and how the message says them.
+    static constexpr std::pair<std::string_view, std::string_view> kDoing[] = {
+        {"open", "Impossible d'ouvrir le fichier"}, {"create", "Impossible de créer le fichier"},
+        {"read", "Impossible de lire le fichier"},  {"write", "Impossible d'écrire le fichier"},
+        {"close", "Impossible de fermer le fichier"},
+    };
+    std::string_view doing = "Erreur d'entrée-sortie sur le fichier";
+    for (const auto& [key, text] : kDoing) {
+        if (key == what) doing = text;
+    }
+    std::string message(doing);
+    message += " \"" + FullPathOf(fileName) + "\" : ";
+    message += errorNumber != 0 ? std::strerror(errorNumber) : "erreur inconnue";
     throw TInOutError(message);
 }
 

@@ -1,7 +1,8 @@
 // The text-file layer: files read and written line by line, with no code-page conversion.
 // A line read ends at CR LF, LF or CR; a byte 26 (Ctrl-Z) ends the file; reading past the end
 // gives empty lines. Every line written ends with CR LF. Every failed operation raises
-// TInOutError, whose message names the file and the system's reason.
+// TInOutError, whose message, in French, names the file by its full path and gives the system's
+// reason.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +19,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Raises TInOutError for `what` ("open", "read", ...) on `fileName`, with the reason that errno holds.
+// The full path of `fileName` (UTF-8), as the messages name a file: a user who started the
+// program from a desktop entry may not know which folder it works in.
+std::string FullPathOf(std::string_view fileName);
+// Raises TInOutError for the failed `what` ("open", "create", "read", "write" or "close") on
+// `fileName`: « Impossible d'ouvrir le fichier "<full path>" : <the system's reason for errorNumber> ».
 [[noreturn]] void RaiseInOutError(std::string_view what, std::string_view fileName, int errorNumber);
 
 class TTextReader final {

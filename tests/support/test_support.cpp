@@ -1,6 +1,7 @@
 // Shared helpers of the tests.
 #include "test_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,5 +45,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::filesystem::path Fixture(const std::string& name) { return std::filesystem::path(KALVORES_FIXTURES) / name; }
 std::filesystem::path DistFile(const std::string& name) { return std::filesystem::path(KALVORES_DIST) / name; }
+
+std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber) {
+    return doing + " \"" + (std::filesystem::current_path() / name).string() + "\" : " + std::strerror(errorNumber);
+}
 
 }  // namespace testing_support

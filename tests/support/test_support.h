@@ -29,6 +29,10 @@ std::string ReadFile(const std::filesystem::path& path);
 std::filesystem::path Fixture(const std::string& name);
 std::filesystem::path DistFile(const std::string& name);
 
+// The input/output error's message as the user reads it, for a file of the current folder:
+// `doing` ("Impossible d'ouvrir le fichier") and the system's reason for `errorNumber`.
+std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber);
+
 struct TMessage {
     std::string caption;
     std::string text;

@@ -1,0 +1,22 @@
+// Where the windows stand on the screen: their designed place where it fits in the screen's
+// available area (without panels), else moved just enough; and showing a window in front.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The top-left corner for a window frame of `frameSize` meant to stand at `designed`: `designed`
+// itself where the frame fits inside `available`; else moved up and left just enough to fit; and
+// where even that cannot fit it (a frame larger than the area), its top-left corner inside the area.
+QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available);
+
+// Puts `window` at its designed place (the top-left corner of its frame), and from then on keeps
+// it inside the available area of its screen each time it is shown, once more when the window
+// manager has told the size of its frame.
+void KeepInsideScreen(QWidget* window, QPoint designed);
+
+// Shows `window`, restored if it was minimised, and brings it to the front.
+void ShowInFront(QWidget* window);
