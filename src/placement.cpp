@@ -25,10 +25,8 @@ QMargins FrameMargins(const QWidget* window) {
 }
 
 // A window's frame is known once the window manager has put it on; till then, the frame of
-// another window of the program is the best guess.
-QMargins LikelyFrameMargins(const QWidget* window) {
-    const QMargins own = FrameMargins(window);
-    if (!own.isNull()) return own;
+// another shown window of the program is the best guess.
+QMargins GuessedFrameMargins(const QWidget* window) {
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == window || !other->isVisible()) continue;
         const QMargins margins = FrameMargins(other);
@@ -72,7 +70,7 @@ public:
 private:
     void Fit() {
         const QMargins own = FrameMargins(m_window);
-        const QMargins margins = own.isNull() ? LikelyFrameMargins(m_window) : own;
+        const QMargins margins = own.isNull() ? GuessedFrameMargins(m_window) : own;
         QScreen* screen = QGuiApplication::screenAt(m_wanted);
         if (screen == nullptr) screen = m_window->screen();
         const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
