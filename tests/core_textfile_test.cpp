@@ -96,17 +96,21 @@ TEST(TextReader, MissingFileRaisesAnErrorNamingFileAndReason) {
     }
 }
 
-TEST(TextReader, ReadingAFolderRaisesTheReadError) {
+TEST(TextReader, ReadingAFolderRaisesTheInOutError) {
     TTempDir dir;
     std::filesystem::create_directory("kalvores.txt");
-    // Opening a folder for reading succeeds on Linux; the first read fails.
+    // Opening a folder for reading succeeds on Linux, and the first read fails; on Windows the
+    // opening fails already. The message names the file, then gives the system's reason.
     try {
         TTextReader reader("kalvores.txt");
         reader.Eof();
         FAIL() << "no error";
     } catch (const TInOutError& e) {
-        EXPECT_NE(std::string(e.what()).find("kalvores.txt"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+        const std::string text = e.what();
+        const std::string quotedEnd = "kalvores.txt\"";
+        const std::size_t name = text.find(quotedEnd);
+        ASSERT_NE(name, std::string::npos) << text;
+        EXPECT_NE(text.find_first_not_of(" :", name + quotedEnd.size()), std::string::npos) << "no reason in: " << text;
     }
 }
 
@@ -123,14 +127,5 @@ TEST(TextWriter, EndsEveryLineWithCrLf) {
 TEST(TextWriter, FailuresRaiseTheInOutError) {
     TTempDir dir;
     EXPECT_THROW(TTextWriter("no-such-folder/out.txt"), TInOutError);
-    if (std::filesystem::exists("/dev/full")) {
-        // The disk-full error shows at the latest when the buffered bytes go out.
-        TTextWriter writer("/dev/full");
-        EXPECT_THROW(
-            {
-                for (int i = 0; i < 100000; ++i) writer.WriteLine("0123456789");
-                writer.Close();
-            },
-            TInOutError);
-    }
+    // The disk-full error: core_posix_test.cpp.
 }
