@@ -35,3 +35,11 @@ QByteArray DownloadCommand() {
     return QByteArrayLiteral("sh ./wget.sh\n");
 #endif
 }
+
+const char* DownloadScriptName() {
+#if defined(Q_OS_WIN)
+    return "wget.bat";
+#else
+    return "wget.sh";
+#endif
+}

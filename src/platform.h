@@ -12,3 +12,6 @@ void ConfigureCommandProcess(QProcess& process);
 
 // The bytes written to the interpreter at every update.
 QByteArray DownloadCommand();
+
+// The file name of the download script that the command runs, in the program's working folder.
+const char* DownloadScriptName();
