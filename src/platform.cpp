@@ -70,3 +70,10 @@ std::string_view TConsoleDecoder::Decode(std::string_view bytes) {
 std::string_view TConsoleDecoder::Decode(std::string_view bytes) { return bytes; }
 
 #endif
+const char* DownloadScriptName() {
+#if defined(Q_OS_WIN)
+    return "wget.bat";
+#else
+    return "wget.sh";
+#endif
+}

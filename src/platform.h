@@ -30,3 +30,5 @@ private:
     std::string m_lead;  // the first byte of a double-byte character, held for the next read
     std::string m_text;
 };
+// The file name of the download script that the command runs, in the program's working folder.
+const char* DownloadScriptName();

@@ -396,8 +396,8 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         {"a good file", "good.xml page.html", true, "ECB rates of 05/03/2019 converted: 31 currencies.\n"},
         {"a refused file", "bad.xml page.html", false, refused + "the rate of USD is not a positive decimal number.\n"},
         {"an empty file", "empty.xml page.html", false, refused + "the file is empty.\n"},
-        {"no input", "missing.xml page.html", false, refused + "Cannot open file \"missing.xml\": "},
-        {"no output folder", "good.xml no-folder/page.html", false, refused + "Cannot "},
+        {"no input", "missing.xml page.html", false, refused + "Impossible d'ouvrir le fichier \""},
+        {"no output folder", "good.xml no-folder/page.html", false, refused + "Impossible "},
         {"one argument", "good.xml", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html, or kalvores-ecb --check-page PAGE\n"},
         {"three arguments", "good.xml page.html more", false, refused + "usage: kalvores-ecb INPUT.xml OUTPUT.html, or kalvores-ecb --check-page PAGE\n"},
     };

@@ -2,14 +2,10 @@
 // restore, the reload, and what the files and the window hold after every kind of failure.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,18 +13,14 @@
 
 #include "atomicfile.h"
 #include "extraction.h"
+#include "extraction_support.h"
 #include "ratefile.h"
 #include "sorting.h"
 #include "test_support.h"
 #include "textfile.h"
 
 using namespace kalvores;
-using testing_support::Fixture;
-using testing_support::InOutMessage;
-using testing_support::ReadFile;
-using testing_support::TMessage;
-using testing_support::TTempDir;
-using testing_support::WriteFile;
+using namespace testing_support;
 
 namespace fs = std::filesystem;
 
@@ -37,28 +29,6 @@ namespace {
 const TNumberFormat kFrench = TNumberFormat::French();
 const TNumberFormat kEnglish = TNumberFormat::English();
 const std::string kDate = "05.03.2019";
-
-// The window as the extraction sees it: every dialog and call, and what was shown last.
-class TFakeHost final : public IExtractHost {
-public:
-    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
-        messages.push_back({caption, text, kind});
-        calls.push_back("message");
-    }
-    void ClickSortDefault() override { calls.push_back("click"); }
-    void ShowRates(const TKalvores& rates, const std::string& ratesDate) override {
-        calls.push_back("show");
-        shownRates = rates;
-        shownDate = ratesDate;
-    }
-
-    std::vector<TMessage> messages;
-    std::vector<std::string> calls;
-    TKalvores shownRates;
-    std::string shownDate;
-};
-
-std::string Page(const std::string& name) { return ReadFile(Fixture("pages/" + name)); }
 
 std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
     std::string out;
@@ -71,15 +41,6 @@ std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
     }
     return out;
 }
-
-// The former rate file: LF line ends and none after the last line, as an editor may leave it.
-const std::string& Former() {
-    static const std::string text = Page("former-rates.txt");
-    return text;
-}
-// The same after a line-by-line copy: CR LF after every line.
-std::string FormerCopied() { return WithLineEnds(Former(), "\r\n") + "\r\n"; }
-const std::string kOldBackup = "03.03.2019\r\n\r\nUSD Dollar des Etats-Unis     1,1300\r\n";
 
 // A currency line for an ASCII name: padded to 25 bytes.
 std::string Line(const std::string& code, const std::string& name, const std::string& rate) {
@@ -117,45 +78,6 @@ std::vector<std::string> Codes(const TKalvores& rates) {
     return codes;
 }
 
-// The list and date that the rate file on disk gives in the default order; empty when it does
-// not read whole.
-std::pair<std::string, TKalvores> FromDisk(TNumberFormat format) {
-    std::string date;
-    TKalvores rates;
-    try {
-        ReadRateFile(date, rates, format);
-    } catch (const std::exception&) {
-        return {};
-    }
-    SortRates(kSortDefault, rates);
-    return {date, rates};
-}
-
-// The window (what was shown last) and the list the conversions use both match the file.
-void ExpectWindowAgreesWithDisk(const TFakeHost& host, const std::string& date, const TKalvores& rates,
-                                TNumberFormat format) {
-    const auto [diskDate, diskRates] = FromDisk(format);
-    EXPECT_EQ(host.shownDate, diskDate);
-    EXPECT_EQ(host.shownRates, diskRates);
-    EXPECT_EQ(date, diskDate);
-    EXPECT_EQ(rates, diskRates);
-    // The reload ends every extraction, after its dialogs.
-    ASSERT_GE(host.calls.size(), 2u);
-    const auto click = std::find(host.calls.begin(), host.calls.end(), "click");
-    ASSERT_NE(click, host.calls.end());
-    EXPECT_EQ(std::next(click) != host.calls.end() ? *std::next(click) : "", "show");
-}
-
-struct TRun {
-    TFakeHost host;
-    std::string date = "stale";
-    TKalvores rates = {TDevise{"Nulle part", "XXX", "stale", 1.0}};
-};
-
-void Extract(TRun& run, TNumberFormat format = kFrench) { ExtractRates(run.date, run.rates, format, run.host); }
-
-TMessage UpdateError(const std::string& text) { return {kUpdateErrorCaption, text, TMsgKind::Error}; }
-const TMessage kTooFew = UpdateError(kTooFewRowsText);
 const TMessage kMissing = {kUpdateWarningCaption, kMissingRowsText, TMsgKind::Warning};
 const TMessage kExtra = {kUpdateWarningCaption, kExtraRowsText, TMsgKind::Warning};
 
@@ -477,163 +399,114 @@ TEST(ExtractRates, NothingEscapesEvenFromAFailingWindow) {
     }
 }
 
-// ---- Failures on the real file system
+// ---- Failures on the real file system (the disk-full and permission cases, which need POSIX,
+// are in core_posix_test.cpp)
+
+TEST(ExtractRatesFaults, EveryFailureIsToldAndLeavesCompleteFiles) {
+    RunFaultCases({
+        {"no kalvores.tmp", nullptr, true, {},
+         {UpdateError(InOutMessage("Impossible d'ouvrir le fichier", "kalvores.tmp", ENOENT) + ".")}, TState::Former,
+         TState::FormerCopied},
+        {"no kalvores.txt, a full page", "realistic.html", false, {}, {}, TState::New, TState::OldBackup},
+        {"no kalvores.txt, too few rows", "rows-15.html", false, {},
+         {kTooFew, UpdateError(InOutMessage("Impossible d'ouvrir le fichier", "kalvores.txt", ENOENT) + ".")}, TState::Absent,
+         TState::OldBackup},
+    });
+}
 
 namespace {
 
-bool HaveDevFull() {
-    std::error_code ec;
-    return fs::is_character_file("/dev/full", ec);
-}
-
-enum class TState { Former, FormerCopied, New, OldBackup, Absent };
-
-std::string Describe(TState state) {
-    switch (state) {
-        case TState::Former: return "the former file, untouched";
-        case TState::FormerCopied: return "a complete copy of the former file";
-        case TState::New: return "the new rates";
-        case TState::OldBackup: return "the old backup, untouched";
-        case TState::Absent: return "no file";
+// The text of an error that the file layer tells: it names every one of `names` (in quotes) and
+// gives a reason after them. The reason is the system's and differs between systems.
+void ExpectFileError(const TMessage& message, const std::vector<std::string>& names) {
+    EXPECT_EQ(message.caption, kUpdateErrorCaption);
+    EXPECT_EQ(message.kind, TMsgKind::Error);
+    for (const std::string& name : names) {
+        EXPECT_NE(message.text.find(name + "\""), std::string::npos) << name << " in: " << message.text;
     }
-    return "?";
+    const std::size_t lastQuote = message.text.rfind('"');
+    EXPECT_TRUE(lastQuote != std::string::npos && message.text.find_first_not_of(" :", lastQuote + 1) != std::string::npos)
+        << "no reason in: " << message.text;
 }
-
-void ExpectFile(const std::string& name, TState state) {
-    SCOPED_TRACE(name + " should be " + Describe(state));
-    if (state == TState::Absent) {
-        EXPECT_FALSE(fs::exists(name));
-        return;
-    }
-    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
-    const std::string bytes = ReadFile(name);
-    switch (state) {
-        case TState::Former: EXPECT_EQ(bytes, Former()); break;
-        case TState::FormerCopied: EXPECT_EQ(bytes, FormerCopied()); break;
-        case TState::New: EXPECT_EQ(bytes, Page("realistic.expected.txt")); break;
-        case TState::OldBackup: EXPECT_EQ(bytes, kOldBackup); break;
-        case TState::Absent: break;
-    }
-}
-
-const std::string kOpening = "Impossible d'ouvrir le fichier";
-const std::string kWriting = "Impossible d'écrire le fichier";
 
 }  // namespace
 
-TEST(ExtractRatesFaults, EveryFailureIsToldAndLeavesCompleteFiles) {
-    if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
-    struct TFailure {
-        std::string doing;
-        std::string file;
-        int reason;
-    };
+// A folder standing where a file must be created or replaced stops the write whoever runs the
+// test and on every system (permission bits stop neither root nor, on Windows, anyone).
+TEST(ExtractRatesFaults, ATargetThatCannotBeWrittenChangesNothing) {
     struct Case {
         const char* what;
-        const char* page;  // nullptr: no kalvores.tmp
-        bool rateFile;     // kalvores.txt there before
-        const char* fullTemp;  // the temporary file that lands on a full disk
-        bool tooFew;           // the dialog of too few rows comes first
-        std::optional<TFailure> failure;  // then the error that ended the update
+        const char* page;
+        const char* folder;  // the name where a folder stands
+        std::vector<TMessage> before;  // the dialogs before the error
+        std::vector<std::string> named;
         TState rateAfter;
         TState backupAfter;
     };
     const std::vector<Case> cases = {
-        {"disk full writing the backup", "realistic.html", true, "kalvores.bak.new", false,
-         TFailure{kWriting, "kalvores.bak.new", ENOSPC}, TState::Former, TState::OldBackup},
-        {"disk full writing the new rate file", "realistic.html", true, "kalvores.txt.new", false,
-         TFailure{kWriting, "kalvores.txt.new", ENOSPC}, TState::Former, TState::FormerCopied},
-        {"disk full writing the restore", "rows-15.html", true, "kalvores.txt.new", true,
-         TFailure{kWriting, "kalvores.txt.new", ENOSPC}, TState::Former, TState::FormerCopied},
-        {"no kalvores.tmp", nullptr, true, nullptr, false, TFailure{kOpening, kPageFile, ENOENT}, TState::Former,
-         TState::FormerCopied},
-        {"no kalvores.txt, a full page", "realistic.html", false, nullptr, false, std::nullopt, TState::New,
-         TState::OldBackup},
-        {"no kalvores.txt, too few rows", "rows-15.html", false, nullptr, true, TFailure{kOpening, kRateFile, ENOENT},
-         TState::Absent, TState::OldBackup},
+        {"the backup's temporary file", "realistic.html", "kalvores.bak.new", {}, {"kalvores.bak.new"},
+         TState::Former, TState::OldBackup},
+        {"the backup", "realistic.html", "kalvores.bak", {}, {"kalvores.bak.new", "kalvores.bak"}, TState::Former,
+         TState::Folder},
+        {"the new rate file's temporary file", "realistic.html", "kalvores.txt.new", {}, {"kalvores.txt.new"},
+         TState::Former, TState::FormerCopied},
+        {"the restore's temporary file", "rows-15.html", "kalvores.txt.new", {kTooFew}, {"kalvores.txt.new"},
+         TState::Former, TState::FormerCopied},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string("a folder in the place of ") + c.what);
         TTempDir dir;
-        if (c.rateFile) WriteFile(kRateFile, Former());
-        WriteFile(kBackupFile, kOldBackup);
-        if (c.page != nullptr) WriteFile(kPageFile, Page(c.page));
-        if (c.fullTemp != nullptr) fs::create_symlink("/dev/full", c.fullTemp);
-        // The file is named by its path in this folder, and the dialog ends with a full stop.
-        std::vector<TMessage> messages;
-        if (c.tooFew) messages.push_back(kTooFew);
-        if (c.failure) {
-            messages.push_back(UpdateError(InOutMessage(c.failure->doing, c.failure->file, c.failure->reason) + "."));
-        }
+        WriteFile(kRateFile, Former());
+        if (c.folder != std::string(kBackupFile)) WriteFile(kBackupFile, kOldBackup);
+        WriteFile(kPageFile, Page(c.page));
+        fs::create_directory(c.folder);
 
         TRun run;
         Extract(run);
-        EXPECT_EQ(run.host.messages, messages);
+        ASSERT_EQ(run.host.messages.size(), c.before.size() + 1);
+        EXPECT_EQ(std::vector<TMessage>(run.host.messages.begin(), run.host.messages.end() - 1), c.before);
+        ExpectFileError(run.host.messages.back(), c.named);
         ExpectFile(kRateFile, c.rateAfter);
         ExpectFile(kBackupFile, c.backupAfter);
-        // The failed temporary file is gone (the link, not the device).
-        EXPECT_FALSE(fs::exists(fs::symlink_status(TempNameFor(kRateFile))));
-        EXPECT_FALSE(fs::exists(fs::symlink_status(TempNameFor(kBackupFile))));
-        EXPECT_TRUE(HaveDevFull());
-        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
-        EXPECT_EQ(run.rates.empty(), c.rateAfter == TState::Absent);
-    }
-}
-
-namespace {
-
-// Runs an extraction in a child process under an unprivileged user (root ignores the folder's
-// permission bits); the child sends back its dialogs and what it showed. Empty when the switch
-// of user is not possible here.
-std::optional<std::string> ExtractAsNobody() {
-    int channel[2];
-    if (pipe(channel) != 0) return std::nullopt;
-    const pid_t child = fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        close(channel[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                               setresuid(65534, 65534, 65534) != 0)) {
-            _exit(77);
+        EXPECT_TRUE(fs::is_directory(c.folder) && fs::is_empty(c.folder));
+        for (const std::string& temp : {TempNameFor(kRateFile), TempNameFor(kBackupFile)}) {
+            if (temp != c.folder) ExpectFile(temp, TState::Absent);
         }
-        TRun run;
-        Extract(run);
-        std::string report;
-        for (const TMessage& m : run.host.messages) report += m.caption + "|" + m.text + "\n";
-        report += "shown " + run.host.shownDate + " " + std::to_string(run.host.shownRates.size()) + "\n";
-        report += "list " + run.date + " " + std::to_string(run.rates.size()) + "\n";
-        const ssize_t written = write(channel[1], report.data(), report.size());
-        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+        EXPECT_EQ(run.rates.size(), 31u);
     }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return report;
 }
 
-}  // namespace
-
-TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
+// Another program reads the rate file while the update replaces it, through an ordinary stream
+// (which on Windows does not let the file be deleted or renamed over). Windows then refuses the
+// replacement and the update fails; elsewhere it goes through. Either way no file is left mixed
+// or empty, and the reader reads what it opened.
+TEST(ExtractRatesFaults, ARateFileHeldOpenIsReplacedWholeOrNotAtAll) {
     TTempDir dir;
     WriteFile(kRateFile, Former());
     WriteFile(kBackupFile, kOldBackup);
     WriteFile(kPageFile, Page("realistic.html"));
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const std::optional<std::string> report = ExtractAsNobody();
-    if (!report) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
+    std::ifstream held(kRateFile, std::ios::binary);
+    ASSERT_TRUE(held.is_open());
 
-    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|" +
-                           InOutMessage("Impossible de créer le fichier", "kalvores.bak.new", EACCES) + ".\n" +
-                           "shown 04.03.2019 31\nlist 04.03.2019 31\n");
-    ExpectFile(kRateFile, TState::Former);
-    ExpectFile(kBackupFile, TState::OldBackup);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
-    EXPECT_EQ(files, 3u);  // no temporary file left behind
+    TRun run;
+    Extract(run);
+    if (run.host.messages.empty()) {
+        RecordProperty("outcome", "replaced");
+        ExpectFile(kRateFile, TState::New);
+    } else {
+        RecordProperty("outcome", "refused");
+        ASSERT_EQ(run.host.messages.size(), 1u);
+        ExpectFileError(run.host.messages[0], {"kalvores.txt"});
+        ExpectFile(kRateFile, TState::Former);
+    }
+    ExpectFile(kBackupFile, TState::FormerCopied);
+    ExpectFile(TempNameFor(kRateFile), TState::Absent);
+    ExpectFile(TempNameFor(kBackupFile), TState::Absent);
+    ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+    EXPECT_EQ(run.rates.size(), 31u);
+
+    std::ostringstream read;
+    read << held.rdbuf();
+    EXPECT_EQ(read.str(), Former());
 }

@@ -91,52 +91,31 @@ TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
     EXPECT_TRUE(reader.Eof());
 }
 
-TEST(TextFiles, ErrorsSayInFrenchWhatFailedOnWhichFileByItsFullPath) {
-    const std::string opening = "Impossible d'ouvrir le fichier";
-    struct Case {
-        const char* what;
-        std::function<void()> run;  // in a fresh working folder
-        std::function<std::string()> message;
-    };
-    const std::vector<Case> cases = {
-        {"missing file", [] { TTextReader reader("kalvores.txt"); },
-         [&] { return InOutMessage(opening, "kalvores.txt", ENOENT); }},
-        {"name through the current folder", [] { TTextReader reader("./kalvores.tmp"); },
-         [&] { return InOutMessage(opening, "kalvores.tmp", ENOENT); }},
-        // Opening a folder for reading succeeds on Linux; the first read fails.
-        {"unreadable file",
-         [] {
-             std::filesystem::create_directory("kalvores.txt");
-             TTextReader reader("kalvores.txt");
-             reader.Eof();
-         },
-         [] { return InOutMessage("Impossible de lire le fichier", "kalvores.txt", EISDIR); }},
-        {"file in a missing folder", [] { TTextWriter writer("no-such-folder/kalvores.bak"); },
-         [] { return InOutMessage("Impossible de créer le fichier", "no-such-folder/kalvores.bak", ENOENT); }},
-        // The disk-full error shows when the buffered bytes go out; an absolute name stays as given.
-        {"full disk",
-         [] {
-             TTextWriter writer("/dev/full");
-             for (int i = 0; i < 100000; ++i) writer.WriteLine("0123456789");
-             writer.Close();
-         },
-         [] { return "Impossible d'écrire le fichier \"/dev/full\" : " + std::string(std::strerror(ENOSPC)); }},
-        {"rename of a missing file", [] { ReplaceFile("kalvores.txt.new", "kalvores.txt"); },
-         [] {
-             const std::filesystem::path here = std::filesystem::current_path();
-             return "Impossible de renommer le fichier \"" + (here / "kalvores.txt.new").string() + "\" en \"" +
-                    (here / "kalvores.txt").string() + "\" : " + std::strerror(ENOENT);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TTempDir dir;
-        try {
-            c.run();
-            ADD_FAILURE() << "no error";
-        } catch (const TInOutError& e) {
-            EXPECT_EQ(e.what(), c.message());
-        }
+TEST(TextReader, MissingFileRaisesAnErrorNamingFileAndReason) {
+    TTempDir dir;
+    try {
+        TTextReader reader("kalvores.txt");
+        FAIL() << "no error";
+    } catch (const TInOutError& e) {
+        EXPECT_EQ(e.what(), InOutMessage("Impossible d'ouvrir le fichier", "kalvores.txt", ENOENT));
+    }
+}
+
+TEST(TextReader, ReadingAFolderRaisesTheInOutError) {
+    TTempDir dir;
+    std::filesystem::create_directory("kalvores.txt");
+    // Opening a folder for reading succeeds on Linux, and the first read fails; on Windows the
+    // opening fails already. The message names the file, then gives the system's reason.
+    try {
+        TTextReader reader("kalvores.txt");
+        reader.Eof();
+        FAIL() << "no error";
+    } catch (const TInOutError& e) {
+        const std::string text = e.what();
+        const std::string quotedEnd = "kalvores.txt\"";
+        const std::size_t name = text.find(quotedEnd);
+        ASSERT_NE(name, std::string::npos) << text;
+        EXPECT_NE(text.find_first_not_of(" :", name + quotedEnd.size()), std::string::npos) << "no reason in: " << text;
     }
 }
 
@@ -148,4 +127,10 @@ TEST(TextWriter, EndsEveryLineWithCrLf) {
     writer.WriteLine("USD a\rb");
     writer.Close();
     EXPECT_EQ(ReadFile("out.txt"), "05.03.2019\r\n\r\nUSD a\rb\r\n");
+}
+
+TEST(TextWriter, FailuresRaiseTheInOutError) {
+    TTempDir dir;
+    EXPECT_THROW(TTextWriter("no-such-folder/out.txt"), TInOutError);
+    // The disk-full error: core_posix_test.cpp.
 }

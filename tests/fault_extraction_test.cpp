@@ -1,13 +1,13 @@
 // The page extraction killed at random moments: whatever the moment, the rate file is the
-// former one or a complete new one, and the backup is complete.
+// former one or a complete new one, and the backup is complete. The extractions run in a second
+// copy of this program, started and killed through QProcess.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -17,11 +17,14 @@
 
 #include "atomicfile.h"
 #include "extraction.h"
+#include "extraction_support.h"
 #include "ratefile.h"
 #include "test_support.h"
 
 using namespace kalvores;
 using testing_support::Fixture;
+using testing_support::Former;
+using testing_support::FormerCopied;
 using testing_support::ReadFile;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
@@ -59,12 +62,34 @@ std::string LargePage(std::size_t extraRows, const std::string& date) {
     return page;
 }
 
-// Points kalvores.tmp at `page` in one step, so that a kill never leaves half a page behind.
-bool UsePage(const char* page) {
-    std::remove("kalvores.tmp.link");
-    if (symlink(page, "kalvores.tmp.link") != 0) return false;
-    ReplaceFile("kalvores.tmp.link", kPageFile);
-    return true;
+// Puts a copy of `page` in kalvores.tmp in one step (written beside it, then renamed over it),
+// so that a kill never leaves half a page behind.
+void UsePage(const char* page) {
+    // A copy left by a kill goes first: the Windows runtime's copy_file does not overwrite.
+    std::filesystem::remove("kalvores.tmp.next");
+    std::filesystem::copy_file(page, "kalvores.tmp.next");
+    ReplaceFile("kalvores.tmp.next", kPageFile);
+}
+
+// The argument that makes this program the one to be killed.
+constexpr const char* kExtractForever = "--extract-forever";
+constexpr int kWaitMs = 60000;  // only against a hang
+
+// Extractions without end in the current folder, alternating the two pages from `first` on,
+// until killed. It says when the first one begins, so that the kill's delay does not count the
+// start of the program.
+int ExtractForever(int first) {
+    std::cout << "extracting" << std::endl;
+    try {
+        for (int i = first; i < 100000; ++i) {
+            UsePage(i % 2 == 0 ? "page-a.html" : "page-b.html");
+            ExtractQuietly();
+        }
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 3;
+    }
+    return 2;
 }
 
 }  // namespace
@@ -77,10 +102,10 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     // The two complete results, and how long one extraction takes here.
     std::string newA, newB;
     auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(UsePage("page-a.html"));
+    ASSERT_NO_THROW(UsePage("page-a.html"));
     ExtractQuietly();
     newA = ReadFile(kRateFile);
-    ASSERT_TRUE(UsePage("page-b.html"));
+    ASSERT_NO_THROW(UsePage("page-b.html"));
     ExtractQuietly();
     newB = ReadFile(kRateFile);
     const auto perExtraction = (std::chrono::steady_clock::now() - started) / 2;
@@ -88,12 +113,8 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     ASSERT_TRUE(newB.starts_with("06.03.2019\r\n\r\nUSD ")) << newB.substr(0, 40);
     ASSERT_EQ(newA.size(), newB.size());
 
-    const std::string former = ReadFile(Fixture("pages/former-rates.txt"));
-    const std::string formerCopied = [&] {
-        std::string copy;
-        for (const char c : former) copy += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return copy + "\r\n";
-    }();
+    const std::string former = Former();
+    const std::string formerCopied = FormerCopied();
     const std::string oldBackup = "03.03.2019\r\n\r\n";
     WriteFile(kRateFile, former);
     WriteFile(kBackupFile, oldBackup);
@@ -116,21 +137,19 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
         // The first page is the one the rate file does not hold yet, so that every kill can
         // catch a replacement under way.
         const int first = ReadFile(kRateFile) == newA ? 1 : 0;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Extractions without end, alternating the two pages, until killed.
-            for (int i = first; i < 100000; ++i) {
-                if (!UsePage(i % 2 == 0 ? "page-a.html" : "page-b.html")) _exit(3);
-                ExtractQuietly();
-            }
-            _exit(2);
-        }
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({kExtractForever, QString::number(first)});
+        child.setWorkingDirectory(QString::fromStdU16String(dir.Path().u16string()));
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // a sanitizer's report shows
+        child.start();
+        ASSERT_TRUE(child.waitForStarted(kWaitMs)) << child.errorString().toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(kWaitMs)) << "the helper did not begin";
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the helper ended by itself: " << status;
+        ASSERT_FALSE(child.waitForFinished(0)) << "the helper ended by itself: " << child.exitCode();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(kWaitMs));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the helper ended by itself: " << child.exitCode();
 
         const auto rate = rateStates.find(ReadFile(kRateFile));
         ASSERT_NE(rate, rateStates.end()) << "kalvores.txt is incomplete or mixed after kill " << round;
@@ -150,9 +169,16 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     std::cout << "\n";
 
     // Whatever a kill left behind, the next extraction runs as usual.
-    ASSERT_TRUE(UsePage("page-a.html"));
+    ASSERT_NO_THROW(UsePage("page-a.html"));
     ExtractQuietly();
     EXPECT_EQ(ReadFile(kRateFile), newA);
     EXPECT_FALSE(std::filesystem::exists(TempNameFor(kRateFile)));
     EXPECT_FALSE(std::filesystem::exists(TempNameFor(kBackupFile)));
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kExtractForever) return ExtractForever(std::atoi(argv[2]));
+    QCoreApplication app(argc, argv);  // gives QProcess its event machinery and this program's path
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -1,11 +1,13 @@
-// The rate update through the real windows: the real /bin/sh runs fake download scripts in a
-// temporary working folder; the console, the markers, the dialogs and the refilled tables.
+// The rate update through the real windows: the program's real interpreter (/bin/sh, or cmd on
+// Windows) runs fake download scripts in a temporary working folder; the console, the markers,
+// the dialogs and the refilled tables.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,17 +15,15 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QtGlobal>
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "fake_script.h"
 #include "kalvores_u1.h"
 #include "kalvores_u2.h"
 #include "ratefile.h"
@@ -64,16 +64,16 @@ int LineCount(const char* name) {
 }
 
 // One update case: a fresh folder holding the sample rate file, the bank page (as page.src, for
-// the fake scripts to copy) and the fake wget.sh; the three windows; recorded dialogs.
+// the fake scripts to copy) and the fake download script; the three windows; recorded dialogs.
 class TUpdateCase {
 public:
-    explicit TUpdateCase(const std::string& script) {
+    explicit TUpdateCase(const TFakeScript& script) {
         WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
         WriteFile("page.src", ReadFile(Fixture("download/page.html")));
         SetScript(script);
         program.emplace();
     }
-    static void SetScript(const std::string& script) { WriteFile("wget.sh", script + "\n"); }
+    static void SetScript(const TFakeScript& script) { script.Install(); }
 
     TTempDir dir;
     TDialogRecorder dialogs;
@@ -101,44 +101,51 @@ void ExpectFormerRates(const std::string& formerFile) {
     EXPECT_EQ(fKalvores->RatesList().size(), 31u);
 }
 
+// A script that begins by putting the page where the download would.
+TFakeScript Copied() { return TFakeScript().Copy("page.src", "kalvores.tmp"); }
+
 enum class TOutcome { Success, Failure, NoMarker };
 
 // What the script writes decides how the update ends.
 TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
     struct TCase {
         const char* name;
-        std::string script;  // ends by creating "done"
+        TFakeScript script;  // "done" is created after it
         TOutcome outcome;
         std::string shown;  // a line the console must show
     };
-    const std::string copy = "cp page.src kalvores.tmp\n";
+    using namespace std::string_literals;
     const std::vector<TCase> cases = {
-        {"success marker", copy + "echo 'kalvores.tmp successfully downloaded'", TOutcome::Success,
+        {"success marker", Copied().Print("kalvores.tmp successfully downloaded"), TOutcome::Success,
          "kalvores.tmp successfully downloaded\n"},
-        {"failure marker only", copy + "echo 'Connexion refusée.'\necho 'WGET error: no page'", TOutcome::Failure,
+        // On Windows cmd writes the accented line in the console's code page: this checks that the
+        // console decodes it.
+        {"failure marker only", Copied().Print("Connexion refusée.").Print("WGET error: no page"), TOutcome::Failure,
          "Connexion refusée.\nWGET error: no page\n"},
-        {"failure marker on standard error", copy + "echo 'WGET error' >&2", TOutcome::Failure, "WGET error\n"},
-        {"no marker", copy + "echo 'sh: 1: wget: not found'", TOutcome::NoMarker, "sh: 1: wget: not found\n"},
+        {"failure marker on standard error", Copied().Print("WGET error", TStream::Err), TOutcome::Failure,
+         "WGET error\n"},
+        {"no marker", Copied().Print("sh: 1: wget: not found"), TOutcome::NoMarker, "sh: 1: wget: not found\n"},
         // One write, so that both lines are there at the same tick.
-        {"both markers", copy + "printf 'WGET error\\nsuccessfully downloaded\\n'", TOutcome::Success,
+        {"both markers", Copied().Write("WGET error\nsuccessfully downloaded\n"), TOutcome::Success,
          "WGET error\nsuccessfully downloaded\n"},
-        {"the success text with a capital", copy + "echo 'Successfully downloaded'", TOutcome::NoMarker,
+        {"the success text with a capital", Copied().Print("Successfully downloaded"), TOutcome::NoMarker,
          "Successfully downloaded\n"},
         {"a marker written in two pieces with a pause",
-         copy + "printf 'kalvores.tmp success'\nsleep 0.3\nprintf 'fully downloaded\\n'", TOutcome::Success,
+         Copied().Write("kalvores.tmp success").Wait(300).Write("fully downloaded\n"), TOutcome::Success,
          "kalvores.tmp successfully downloaded\n"},
-        {"a marker on a last line without line end", copy + "printf 'successfully downloaded'", TOutcome::Success,
+        {"a marker on a last line without line end", Copied().Write("successfully downloaded"), TOutcome::Success,
          "successfully downloaded"},
-        {"a zero byte: dropped, the rest of the read kept", copy + "printf 'abc\\000def successfully downloaded\\n'",
+        {"a zero byte: dropped, the rest of the read kept", Copied().Write("abc\0def successfully downloaded\n"s),
          TOutcome::Success, "abcdef successfully downloaded\n"},
         {"1 MB on standard error before the marker",
-         copy + "yes 'wget: a message on standard error' | head -c 1048576 >&2\necho\necho 'successfully downloaded'",
+         Copied().Flood(1048576, "wget: a message on standard error", TStream::Err).Print("").Print(
+             "successfully downloaded"),
          TOutcome::Success, "wget: a message on standard error\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         // The former page is in place: a failed update must not read it.
-        TUpdateCase update(c.script + "\n: > done");
+        TUpdateCase update(TFakeScript(c.script).MakeEmptyFile("done"));
         WriteFile(kalvores::kPageFile, ReadFile(Fixture("download/page.html")));
         const std::string formerFile = ReadFile(kalvores::kRateFile);
         Update();
@@ -167,10 +174,12 @@ TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
 // From the menu item, clicked in the opened menu, to the refilled tables; the child runs in the
 // program's folder with its environment, and the order goes back to "Défaut".
 TEST(Download, AFullUpdateThroughTheMenu) {
-    TUpdateCase update(
-        "echo \"folder: $(pwd -P)\"\necho \"value: $KALVORES_TEST_VALUE\"\n"
-        "cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
-    setenv("KALVORES_TEST_VALUE", "from the program", 1);
+    TUpdateCase update(TFakeScript()
+                           .PrintFolder("folder: ")
+                           .PrintVariable("value: ", "KALVORES_TEST_VALUE")
+                           .Copy("page.src", "kalvores.tmp")
+                           .Print("kalvores.tmp successfully downloaded"));
+    qputenv("KALVORES_TEST_VALUE", "from the program");
     fKalvores->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
     Main().mOptionsSortCountry->trigger();
@@ -190,18 +199,30 @@ TEST(Download, AFullUpdateThroughTheMenu) {
     EXPECT_FALSE(Main().mOptionsSortCountry->isChecked());
     EXPECT_EQ(fKalvores->SortKeyText(), "default");
     EXPECT_EQ(Main().cobDepart->currentText().toStdString(), "EUR");
-    const std::string folder = std::filesystem::canonical(update.dir.Path()).string();
-    EXPECT_TRUE(ConsoleShows("folder: " + folder + "\n")) << ConsoleText();
-    EXPECT_TRUE(ConsoleShows("value: from the program\n")) << ConsoleText();
-    unsetenv("KALVORES_TEST_VALUE");
+    // The folder as the interpreter spells it (links resolved, the system's separators) is the
+    // program's folder.
+    const std::string text = ConsoleText();
+    const std::string label = "folder: ";
+    const std::size_t start = text.find(label);
+    ASSERT_NE(start, std::string::npos) << text;
+    const std::size_t from = start + label.size();
+    const std::string printed = text.substr(from, text.find('\n', from) - from);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(std::u8string(printed.begin(), printed.end()), update.dir.Path(), ec))
+        << printed;
+    EXPECT_TRUE(ConsoleShows("value: from the program\n")) << text;
+    qunsetenv("KALVORES_TEST_VALUE");
 }
 
 // A second "Mise-à-jour" while the first runs: the same interpreter gets the command again, the
 // console is emptied, and the first marker that comes ends the update.
 TEST(Download, ASecondUpdateWhileTheFirstRuns) {
-    TUpdateCase update(
-        "echo x >> runs.log\necho \"run $(wc -l < runs.log | tr -d ' ') started\"\nsleep 1\n"
-        "echo 'WGET error'\necho y >> ends.log");
+    TUpdateCase update(TFakeScript()
+                           .AppendLine("runs.log", "x")
+                           .PrintLineCount("runs.log", "run ", " started")
+                           .Wait(1000)
+                           .Print("WGET error")
+                           .AppendLine("ends.log", "y"));
     Update();
     ASSERT_TRUE(RunUntil([] { return ConsoleShows("run 1 started"); }, kWaitMs));
     const qint64 child = fKalvores->CommandProcess()->processId();
@@ -222,7 +243,8 @@ TEST(Download, ASecondUpdateWhileTheFirstRuns) {
 // Output that arrives after an update has ended belongs to it: a late marker does not end the
 // next update at its first tick.
 TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
-    TUpdateCase update("cp page.src kalvores.tmp\necho 'WGET error'\nsleep 0.3\necho 'successfully downloaded'\n: > done");
+    TUpdateCase update(
+        Copied().Print("WGET error").Wait(300).Print("successfully downloaded").MakeEmptyFile("done"));
     const std::string formerFile = ReadFile(kalvores::kRateFile);
     Update();
     ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
@@ -230,7 +252,7 @@ TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
     ASSERT_TRUE(RunUntil([] { return Exists("done"); }, kWaitMs));
     RunFor(100);
 
-    TUpdateCase::SetScript("echo 'second run'\n: > done2");
+    TUpdateCase::SetScript(TFakeScript().Print("second run").MakeEmptyFile("done2"));
     Update();
     ASSERT_TRUE(RunUntil([] { return Exists("done2") && ConsoleShows("second run\n"); }, kWaitMs));
     RunFor(200);
@@ -243,7 +265,7 @@ TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
 // With "Montrer la console lors de la mise-à-jour" unchecked no console appears; the update runs
 // the same, its output still collected.
 TEST(Download, WithTheConsoleOptionUnchecked) {
-    TUpdateCase update("cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
+    TUpdateCase update(Copied().Print("kalvores.tmp successfully downloaded"));
     Main().mOptionsConsole->trigger();
     ASSERT_FALSE(Main().mOptionsConsole->isChecked());
     Update();
@@ -261,7 +283,11 @@ TEST(Download, WithTheConsoleOptionUnchecked) {
 
 // "Fermer" hides the console; the update goes on and ends as usual.
 TEST(Download, CloseDuringAnUpdate) {
-    TUpdateCase update("echo 'download started'\nsleep 1\ncp page.src kalvores.tmp\necho 'successfully downloaded'");
+    TUpdateCase update(TFakeScript()
+                           .Print("download started")
+                           .Wait(1000)
+                           .Copy("page.src", "kalvores.tmp")
+                           .Print("successfully downloaded"));
     fKalvores->show();
     Update();
     ASSERT_TRUE(RunUntil([] { return ConsoleShows("download started\n"); }, kWaitMs));
@@ -294,7 +320,7 @@ TEST(Download, AMinimisedConsoleComesBackAtTheNextUpdate) {
 
 // Text typed into the console counts like output.
 TEST(Download, TextTypedIntoTheConsoleCounts) {
-    TUpdateCase update("echo 'waiting'\n: > done");
+    TUpdateCase update(TFakeScript().Print("waiting").MakeEmptyFile("done"));
     Update();
     ASSERT_TRUE(RunUntil([] { return Exists("done") && ConsoleShows("waiting\n"); }, kWaitMs));
     RunFor(50);
@@ -306,7 +332,7 @@ TEST(Download, TextTypedIntoTheConsoleCounts) {
 
 // An interpreter that cannot be started: the error report, and no update begins.
 TEST(Download, AnInterpreterThatCannotStart) {
-    TUpdateCase update("echo 'successfully downloaded'");
+    TUpdateCase update(TFakeScript().Print("successfully downloaded"));
     fKalvores->CommandProcess()->setProgram(QStringLiteral("/nonexistent/interpreter"));
     Update();
     EXPECT_EQ(update.dialogs.reports.size(), 1u);
@@ -317,41 +343,32 @@ TEST(Download, AnInterpreterThatCannotStart) {
 // Ending the program while the interpreter runs neither kills it nor waits for it: the script
 // ends its work, then the interpreter ends by itself.
 TEST(Download, EndingTheProgramLeavesTheInterpreterAlone) {
-    TUpdateCase update("sleep 1\necho finished > finished.txt");
+    TUpdateCase update(TFakeScript().Wait(1000).AppendLine("finished.txt", "finished"));
     Update();
     ASSERT_TRUE(RunUntil([] { return fKalvores->CommandProcess()->state() == QProcess::Running; }, kWaitMs));
-    const auto child = static_cast<pid_t>(fKalvores->CommandProcess()->processId());
+    // The program hands its QProcess over rather than deleting it, until the interpreter ends.
+    const QPointer<QProcess> child = fKalvores->CommandProcess();
     update.program.reset();
-    ASSERT_EQ(kill(child, 0), 0) << "the interpreter was ended with the program";
+    ASSERT_TRUE(child && child->state() == QProcess::Running) << "the interpreter was ended with the program";
     ASSERT_TRUE(RunUntil([] { return Exists("finished.txt"); }, kWaitMs));
-    EXPECT_TRUE(RunUntil([&] { return kill(child, 0) != 0 && errno == ESRCH; }, kWaitMs));
-}
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
-    }
-    return -1;
+    EXPECT_TRUE(RunUntil([&] { return !child || child->state() == QProcess::NotRunning; }, kWaitMs));
 }
 
 // 100 MB of output: the console keeps its last lines, memory stays bounded, and the marker at
 // the end of the flood is still found.
 TEST(Download, AFloodOfOutput) {
     TUpdateCase update(
-        "cp page.src kalvores.tmp\n"
-        "yes 'a line of the flood, written again and again' | head -c 100000000\n"
-        "echo 'successfully downloaded'");
-    const long rssBefore = StatusKb("VmRSS:");
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak count
+        Copied().Flood(100000000, "a line of the flood, written again and again").Print("successfully downloaded"));
+    const long rssBefore = ResidentKb();
+    RestartPeakResident();
     Update();
     ASSERT_TRUE(RunUntil([] { return !Updating(); }, 10 * kWaitMs));
     ExpectNewRates(update);
     EXPECT_LE(Console().memoCmd->blockCount(), kalvores::kConsoleLines);
     EXPECT_TRUE(ConsoleShows("a line of the flood, written again and again\n"));
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory for a while
-    const long peakGrowthKb = StatusKb("VmHWM:") - rssBefore;
+    ASSERT_GE(rssBefore, 0) << "the memory use cannot be read here";
+    const long peakGrowthKb = PeakResidentKb() - rssBefore;
     RecordProperty("peak_growth_kb", static_cast<int>(peakGrowthKb));
     EXPECT_LT(peakGrowthKb, 64 * 1024) << "the memory grew with the output";
 #endif

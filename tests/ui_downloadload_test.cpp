@@ -6,16 +6,16 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "fake_script.h"
 #include "kalvores_u1.h"
 #include "kalvores_u2.h"
 #include "ratefile.h"
@@ -42,9 +42,12 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
     WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
     // The script's input is the interpreter's, which the program closes at its end: until then
     // it waits, silent.
-    WriteFile("wget.sh",
-              "i=0\nwhile [ $i -lt 2000 ]; do echo \"line $i of a download that gives no news\"; i=$((i+1)); done\n"
-              ": > written\nread reply\n: > ended\n");
+    TFakeScript()
+        .PrintNumbered(2000, "line ", " of a download that gives no news")
+        .MakeEmptyFile("written")
+        .ReadInputLine()
+        .MakeEmptyFile("ended")
+        .Install();
     TDialogRecorder dialogs;
     std::optional<TProgram> program;
     program.emplace(kalvores::TNumberFormat::French());
@@ -57,7 +60,8 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
         },
         kWaitMs));
     EXPECT_GE(fDownload->Form().memoCmd->blockCount(), 2000);
-    const auto child = static_cast<pid_t>(fKalvores->CommandProcess()->processId());
+    // The program hands its QProcess over rather than deleting it, until the interpreter ends.
+    const QPointer<QProcess> child = fKalvores->CommandProcess();
 
     // The user works on while the update waits.
     QEventLoop{}.processEvents();
@@ -84,7 +88,7 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
     safetyNet.stop();
     program.reset();
     EXPECT_TRUE(RunUntil([] { return std::filesystem::exists("ended"); }, kWaitMs));
-    EXPECT_TRUE(RunUntil([&] { return kill(child, 0) != 0 && errno == ESRCH; }, kWaitMs));
+    EXPECT_TRUE(RunUntil([&] { return !child || child->state() == QProcess::NotRunning; }, kWaitMs));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

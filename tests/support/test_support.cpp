@@ -1,18 +1,51 @@
-// Shared helpers of the tests.
+// Shared helpers of the tests; what differs between Windows and POSIX systems is at the end.
 #include "test_support.h"
 
 #include <cstring>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+#endif
 
 namespace testing_support {
 
-TTempDir::TTempDir() : m_previous(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalvores-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+namespace {
+
+// A name that no other run picks: random, since test processes run side by side.
+std::filesystem::path NewTempFolder() {
+    std::random_device seed;
+    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << "kalvores-test-" << std::hex << random();
+        const std::filesystem::path path = base / name.str();
+        // create_directory makes the folder only if nothing stands there yet: a taken name is
+        // never shared.
+        if (std::filesystem::create_directory(path)) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            return path;
+        }
+    }
+    throw std::runtime_error("no free temporary folder name in " + base.string());
+}
+
+}  // namespace
+
+TTempDir::TTempDir() : m_path(NewTempFolder()), m_previous(std::filesystem::current_path()) {
     std::filesystem::current_path(m_path);
 }
 
@@ -49,5 +82,65 @@ std::filesystem::path DistFile(const std::string& name) { return std::filesystem
 std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber) {
     return doing + " \"" + (std::filesystem::current_path() / name).string() + "\" : " + std::strerror(errorNumber);
 }
+
+#if defined(_WIN32)
+
+namespace {
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) counters.cb = 0;
+    return counters;
+}
+}  // namespace
+
+long ResidentKb() {
+    const PROCESS_MEMORY_COUNTERS counters = MemoryCounters();
+    return counters.cb == 0 ? -1 : static_cast<long>(counters.WorkingSetSize / 1024);
+}
+
+long PeakResidentKb() {
+    const PROCESS_MEMORY_COUNTERS counters = MemoryCounters();
+    return counters.cb == 0 ? -1 : static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+
+// Windows keeps the peak for the process's whole life: it then includes the start-up.
+void RestartPeakResident() {}
+
+std::string ConsoleCodePage(const std::string& utf8) {
+    if (utf8.empty()) return utf8;
+    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+    if (wide <= 0) throw std::invalid_argument("not UTF-8: " + utf8);
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_OEMCP, 0, text.data(), wide, nullptr, 0, nullptr, &lossy);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_OEMCP, 0, text.data(), wide, bytes.data(), size, nullptr, &lossy);
+    if (lossy) throw std::invalid_argument("the console's code page cannot hold " + utf8);
+    return bytes;
+}
+
+#else
+
+namespace {
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
+    }
+    return -1;
+}
+}  // namespace
+
+long ResidentKb() { return StatusKb("VmRSS:"); }
+long PeakResidentKb() { return StatusKb("VmHWM:"); }
+void RestartPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string ConsoleCodePage(const std::string& utf8) { return utf8; }
+
+#endif
 
 }  // namespace testing_support

@@ -1,4 +1,5 @@
-// Shared helpers of the tests: a temporary working folder, file contents, recorded messages.
+// Shared helpers of the tests: a temporary working folder, file contents, recorded messages, the
+// process's memory use, the console's code page.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +33,15 @@ std::filesystem::path DistFile(const std::string& name);
 // The input/output error's message as the user reads it, for a file of the current folder:
 // `doing` ("Impossible d'ouvrir le fichier") and the system's reason for `errorNumber`.
 std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber);
+// This process's memory in physical use, now and at its peak since the last restart, in KiB;
+// -1 when the system does not tell.
+long ResidentKb();
+long PeakResidentKb();
+void RestartPeakResident();
+
+// A UTF-8 text as console programs write it: in the console's (OEM) code page on Windows, where
+// cmd also reads batch files in it; unchanged elsewhere.
+std::string ConsoleCodePage(const std::string& utf8);
 
 struct TMessage {
     std::string caption;

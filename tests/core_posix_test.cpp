@@ -1,0 +1,180 @@
+// Failures that only POSIX systems let a test bring about: a full disk (the /dev/full device,
+// put in a file's place by a symbolic link) and a folder closed by its permission bits to a
+// user who is not root. Windows has no counterpart of either, so this file is built on POSIX
+// systems alone; the failures that every system can show are in core_extraction_test.cpp.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <vector>
+#include <optional>
+#include <string>
+
+#include "extraction.h"
+#include "extraction_support.h"
+#include "ratefile.h"
+#include "test_support.h"
+#include "textfile.h"
+
+using namespace kalvores;
+using namespace testing_support;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveDevFull() {
+    std::error_code ec;
+    return fs::is_character_file("/dev/full", ec);
+}
+
+const std::string kWriting = "Impossible d'écrire le fichier";
+
+// Puts the full disk where the extraction writes `name`.
+std::function<void()> FullDiskAt(const char* name) {
+    return [name] { fs::create_symlink("/dev/full", name); };
+}
+
+}  // namespace
+
+TEST(TextWriter, ADiskFullRaisesTheInOutError) {
+    if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
+    TTempDir dir;
+    // The disk-full error shows at the latest when the buffered bytes go out.
+    TTextWriter writer("/dev/full");
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100000; ++i) writer.WriteLine("0123456789");
+            writer.Close();
+        },
+        TInOutError);
+}
+
+TEST(ExtractRatesFaults, ADiskFullIsToldAndLeavesCompleteFiles) {
+    if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
+    RunFaultCases({
+        {"disk full writing the backup", "realistic.html", true, FullDiskAt("kalvores.bak.new"),
+         {UpdateError(InOutMessage(kWriting, "kalvores.bak.new", ENOSPC) + ".")}, TState::Former, TState::OldBackup},
+        {"disk full writing the new rate file", "realistic.html", true, FullDiskAt("kalvores.txt.new"),
+         {UpdateError(InOutMessage(kWriting, "kalvores.txt.new", ENOSPC) + ".")}, TState::Former,
+         TState::FormerCopied},
+        {"disk full writing the restore", "rows-15.html", true, FullDiskAt("kalvores.txt.new"),
+         {kTooFew, UpdateError(InOutMessage(kWriting, "kalvores.txt.new", ENOSPC) + ".")}, TState::Former,
+         TState::FormerCopied},
+    });
+    EXPECT_TRUE(HaveDevFull());  // the links went, not the device
+}
+
+namespace {
+
+// Runs an extraction in a child process under an unprivileged user (root ignores the folder's
+// permission bits); the child sends back its dialogs and what it showed. Empty when the switch
+// of user is not possible here.
+std::optional<std::string> ExtractAsNobody() {
+    int channel[2];
+    if (pipe(channel) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(channel[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            _exit(77);
+        }
+        TRun run;
+        Extract(run);
+        std::string report;
+        for (const TMessage& m : run.host.messages) report += m.caption + "|" + m.text + "\n";
+        report += "shown " + run.host.shownDate + " " + std::to_string(run.host.shownRates.size()) + "\n";
+        report += "list " + run.date + " " + std::to_string(run.rates.size()) + "\n";
+        const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return report;
+}
+
+}  // namespace
+
+// Unlike a folder standing in one file's place, a closed folder lets no file at all be created.
+TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
+    TTempDir dir;
+    WriteFile(kRateFile, Former());
+    WriteFile(kBackupFile, kOldBackup);
+    WriteFile(kPageFile, Page("realistic.html"));
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::optional<std::string> report = ExtractAsNobody();
+    if (!report) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
+
+    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|" +
+                           InOutMessage("Impossible de créer le fichier", "kalvores.bak.new", EACCES) + ".\n" +
+                           "shown 04.03.2019 31\nlist 04.03.2019 31\n");
+    ExpectFile(kRateFile, TState::Former);
+    ExpectFile(kBackupFile, TState::OldBackup);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 3u);  // no temporary file left behind
+}
+
+// The wording of the input/output error, with the reasons that Linux gives.
+TEST(TextFiles, ErrorsSayInFrenchWhatFailedOnWhichFileByItsFullPath) {
+    const std::string opening = "Impossible d'ouvrir le fichier";
+    struct Case {
+        const char* what;
+        std::function<void()> run;  // in a fresh working folder
+        std::function<std::string()> message;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [] { TTextReader reader("kalvores.txt"); },
+         [&] { return InOutMessage(opening, "kalvores.txt", ENOENT); }},
+        {"name through the current folder", [] { TTextReader reader("./kalvores.tmp"); },
+         [&] { return InOutMessage(opening, "kalvores.tmp", ENOENT); }},
+        // Opening a folder for reading succeeds on Linux; the first read fails.
+        {"unreadable file",
+         [] {
+             std::filesystem::create_directory("kalvores.txt");
+             TTextReader reader("kalvores.txt");
+             reader.Eof();
+         },
+         [] { return InOutMessage("Impossible de lire le fichier", "kalvores.txt", EISDIR); }},
+        {"file in a missing folder", [] { TTextWriter writer("no-such-folder/kalvores.bak"); },
+         [] { return InOutMessage("Impossible de créer le fichier", "no-such-folder/kalvores.bak", ENOENT); }},
+        // The disk-full error shows when the buffered bytes go out; an absolute name stays as given.
+        {"full disk",
+         [] {
+             TTextWriter writer("/dev/full");
+             for (int i = 0; i < 100000; ++i) writer.WriteLine("0123456789");
+             writer.Close();
+         },
+         [] { return "Impossible d'écrire le fichier \"/dev/full\" : " + std::string(std::strerror(ENOSPC)); }},
+        {"rename of a missing file", [] { ReplaceFile("kalvores.txt.new", "kalvores.txt"); },
+         [] {
+             const std::filesystem::path here = std::filesystem::current_path();
+             return "Impossible de renommer le fichier \"" + (here / "kalvores.txt.new").string() + "\" en \"" +
+                    (here / "kalvores.txt").string() + "\" : " + std::strerror(ENOENT);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const TInOutError& e) {
+            EXPECT_EQ(e.what(), c.message());
+        }
+    }
+}

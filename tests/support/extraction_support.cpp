@@ -1,0 +1,133 @@
+// The extraction as its tests drive it (see extraction_support.h).
+#include "extraction_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "atomicfile.h"
+#include "ratefile.h"
+#include "sorting.h"
+
+namespace testing_support {
+
+using namespace kalvores;
+namespace fs = std::filesystem;
+
+void TFakeHost::ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) {
+    messages.push_back({caption, text, kind});
+    calls.push_back("message");
+}
+void TFakeHost::ClickSortDefault() { calls.push_back("click"); }
+void TFakeHost::ShowRates(const TKalvores& rates, const std::string& ratesDate) {
+    calls.push_back("show");
+    shownRates = rates;
+    shownDate = ratesDate;
+}
+
+void Extract(TRun& run, TNumberFormat format) { ExtractRates(run.date, run.rates, format, run.host); }
+
+std::string Page(const std::string& name) { return ReadFile(Fixture("pages/" + name)); }
+
+const std::string& Former() {
+    static const std::string text = Page("former-rates.txt");
+    return text;
+}
+
+std::string FormerCopied() {
+    std::string copy;
+    for (const char c : Former()) copy += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return copy + "\r\n";
+}
+
+TMessage UpdateError(const std::string& text) { return {kUpdateErrorCaption, text, TMsgKind::Error}; }
+
+std::pair<std::string, TKalvores> FromDisk(TNumberFormat format) {
+    std::string date;
+    TKalvores rates;
+    try {
+        ReadRateFile(date, rates, format);
+    } catch (const std::exception&) {
+        return {};
+    }
+    SortRates(kSortDefault, rates);
+    return {date, rates};
+}
+
+void ExpectWindowAgreesWithDisk(const TFakeHost& host, const std::string& date, const TKalvores& rates,
+                                TNumberFormat format) {
+    const auto [diskDate, diskRates] = FromDisk(format);
+    EXPECT_EQ(host.shownDate, diskDate);
+    EXPECT_EQ(host.shownRates, diskRates);
+    EXPECT_EQ(date, diskDate);
+    EXPECT_EQ(rates, diskRates);
+    // The reload ends every extraction, after its dialogs.
+    ASSERT_GE(host.calls.size(), 2u);
+    const auto click = std::find(host.calls.begin(), host.calls.end(), "click");
+    ASSERT_NE(click, host.calls.end());
+    EXPECT_EQ(std::next(click) != host.calls.end() ? *std::next(click) : "", "show");
+}
+
+namespace {
+
+std::string Describe(TState state) {
+    switch (state) {
+        case TState::Former: return "the former file, untouched";
+        case TState::FormerCopied: return "a complete copy of the former file";
+        case TState::New: return "the new rates";
+        case TState::OldBackup: return "the old backup, untouched";
+        case TState::Absent: return "no file";
+        case TState::Folder: return "the folder that stood there";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void ExpectFile(const std::string& name, TState state) {
+    SCOPED_TRACE(name + " should be " + Describe(state));
+    if (state == TState::Absent) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+        return;
+    }
+    if (state == TState::Folder) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(name)));
+        return;
+    }
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    const std::string bytes = ReadFile(name);
+    switch (state) {
+        case TState::Former: EXPECT_EQ(bytes, Former()); break;
+        case TState::FormerCopied: EXPECT_EQ(bytes, FormerCopied()); break;
+        case TState::New: EXPECT_EQ(bytes, Page("realistic.expected.txt")); break;
+        case TState::OldBackup: EXPECT_EQ(bytes, kOldBackup); break;
+        case TState::Absent:
+        case TState::Folder: break;
+    }
+}
+
+void RunFaultCases(const std::vector<TFaultCase>& cases) {
+    for (const TFaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        if (c.rateFile) WriteFile(kRateFile, Former());
+        WriteFile(kBackupFile, kOldBackup);
+        if (c.page != nullptr) WriteFile(kPageFile, Page(c.page));
+        if (c.arrange) c.arrange();
+
+        TRun run;
+        Extract(run);
+        EXPECT_EQ(run.host.messages, c.messages);
+        ExpectFile(kRateFile, c.rateAfter);
+        ExpectFile(kBackupFile, c.backupAfter);
+        // A failed temporary file is gone (a link put in its place too, not what it points at).
+        ExpectFile(TempNameFor(kRateFile), TState::Absent);
+        ExpectFile(TempNameFor(kBackupFile), TState::Absent);
+        ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, TNumberFormat::French());
+        EXPECT_EQ(run.rates.empty(), c.rateAfter == TState::Absent);
+    }
+}
+
+}  // namespace testing_support

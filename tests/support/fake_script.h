@@ -1,0 +1,56 @@
+// A fake download script as a list of steps, written in the interpreter's own language: a POSIX
+// sh script wget.sh for /bin/sh, a batch file wget.bat for cmd, whichever the program runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+enum class TStream { Out, Err };
+enum class TScriptForm { Sh, Batch };
+
+class TFakeScript {
+public:
+    // Texts are UTF-8 and one line each; file names are plain names in the working folder.
+    TFakeScript& Copy(const std::string& from, const std::string& to);
+    // A line written by the interpreter itself (echo).
+    TFakeScript& Print(const std::string& line, TStream stream = TStream::Out);
+    // `before`, then the interpreter's working folder.
+    TFakeScript& PrintFolder(const std::string& before);
+    // `before`, then the value of the environment variable `name`.
+    TFakeScript& PrintVariable(const std::string& before, const std::string& name);
+    // `count` lines: `before`, the line's number from 0, `after`.
+    TFakeScript& PrintNumbered(int count, const std::string& before, const std::string& after);
+    // `before`, the number of lines in `file`, `after`.
+    TFakeScript& PrintLineCount(const std::string& file, const std::string& before, const std::string& after);
+    // Exactly these bytes (line ends, zero bytes and all), in one write.
+    TFakeScript& Write(const std::string& bytes, TStream stream = TStream::Out);
+    // `line` and a line end again and again, `bytes` in all; the last line may be cut short.
+    TFakeScript& Flood(std::size_t bytes, const std::string& line, TStream stream = TStream::Out);
+    TFakeScript& Wait(int ms);
+    TFakeScript& MakeEmptyFile(const std::string& name);
+    TFakeScript& AppendLine(const std::string& file, const std::string& line);
+    // Reads a line of the interpreter's input; returns at the input's end too.
+    TFakeScript& ReadInputLine();
+
+    // The script in the given form; `helper` is the path of kalvores-test-helper.
+    std::string Render(TScriptForm form, const std::string& helper) const;
+    // Writes the script under the name the program runs, in the working folder.
+    void Install() const;
+
+private:
+    struct TStep {
+        enum TKind { Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Touch, Append, Read };
+        TKind kind;
+        std::string a, b, c;
+        std::size_t n = 0;
+        TStream stream = TStream::Out;
+    };
+    TFakeScript& Add(TStep step);
+    static std::string HelperCall(const TStep& step, const std::string& tool, std::string (*quote)(const std::string&));
+    std::vector<TStep> m_steps;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,86 @@
+// kalvores-test-helper: what the fake download scripts cannot say the same way in sh and in cmd
+// (exact bytes in one write, a pause of milliseconds, a flood, a line count), in standard C++ so
+// that both script forms call the same program.
+//
+//   sleep MS                        waits MS milliseconds
+//   write out|err HEX               writes the bytes HEX spells, in one write
+//   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
+//                                   COUNT bytes in all (cut inside a line as the count falls)
+//   count FILE HEXBEFORE HEXAFTER   prints BEFORE, the number of lines of FILE, AFTER and a line end
+//
+// Texts come as hexadecimal, so that no quoting rule of either interpreter can change them.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) throw std::invalid_argument("odd hexadecimal text");
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::FILE* Stream(const std::string& name) {
+    if (name == "out") return stdout;
+    if (name == "err") return stderr;
+    throw std::invalid_argument("no stream " + name);
+}
+
+// One write of the whole text: a buffer as large as the text holds it until the flush.
+void WriteOnce(std::FILE* stream, const std::string& bytes) {
+    std::setvbuf(stream, nullptr, _IOFBF, std::max<std::size_t>(bytes.size(), BUFSIZ));
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+void Flood(std::FILE* stream, long long count, const std::string& line) {
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) chunk += line + "\n";
+    for (; count > 0; count -= static_cast<long long>(chunk.size())) {
+        std::fwrite(chunk.data(), 1, static_cast<std::size_t>(std::min<long long>(count, chunk.size())), stream);
+    }
+    std::fflush(stream);
+}
+
+long LineCount(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return static_cast<long>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+int Run(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "sleep" && argc == 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argv[2])));
+    } else if (command == "write" && argc == 4) {
+        WriteOnce(Stream(argv[2]), FromHex(argv[3]));
+    } else if (command == "flood" && argc == 5) {
+        Flood(Stream(argv[2]), std::stoll(argv[3]), FromHex(argv[4]));
+    } else if (command == "count" && argc == 5) {
+        WriteOnce(stdout, FromHex(argv[3]) + std::to_string(LineCount(argv[2])) + FromHex(argv[4]) + "\n");
+    } else {
+        std::fputs("usage: kalvores-test-helper sleep|write|flood|count ...\n", stderr);
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kalvores-test-helper: %s\n", error.what());
+        return 2;
+    }
+}
