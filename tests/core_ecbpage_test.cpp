@@ -413,7 +413,9 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
 #endif
         const int status = std::system(command.c_str());
-        const std::string said = ReadFile("said.txt");
+        // Standard output is text: its line ends are CR LF on Windows.
+        std::string said = ReadFile("said.txt");
+        said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
         EXPECT_EQ(status == 0, c.success) << status;
         EXPECT_TRUE(said.starts_with(c.said)) << said;
         EXPECT_EQ(Lines(said).size(), 1u) << said;

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
 #include <optional>
 #include <string>
 
+#include "atomicfile.h"
 #include "extraction.h"
 #include "extraction_support.h"
 #include "ratefile.h"

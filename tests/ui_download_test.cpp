@@ -302,7 +302,7 @@ TEST(Download, CloseDuringAnUpdate) {
 
 // A console minimised by the window manager comes back, in front, at the next update.
 TEST(Download, AMinimisedConsoleComesBackAtTheNextUpdate) {
-    TUpdateCase update("cp page.src kalvores.tmp\necho 'kalvores.tmp successfully downloaded'");
+    TUpdateCase update(Copied().Print("kalvores.tmp successfully downloaded"));
     fKalvores->show();
     Update();
     ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));

@@ -109,9 +109,19 @@ void ExpectFile(const std::string& name, TState state) {
 }
 
 void RunFaultCases(const std::vector<TFaultCase>& cases) {
+    // The messages name files by their full path: the table was written in the folder of the
+    // caller, each case runs in a folder of its own.
+    const std::string tableFolder = std::filesystem::current_path().string();
     for (const TFaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         TTempDir dir;
+        std::vector<TMessage> expected = c.messages;
+        for (TMessage& message : expected) {
+            for (std::size_t at = message.text.find(tableFolder); at != std::string::npos;
+                 at = message.text.find(tableFolder, at + 1)) {
+                message.text.replace(at, tableFolder.size(), std::filesystem::current_path().string());
+            }
+        }
         if (c.rateFile) WriteFile(kRateFile, Former());
         WriteFile(kBackupFile, kOldBackup);
         if (c.page != nullptr) WriteFile(kPageFile, Page(c.page));
@@ -119,7 +129,7 @@ void RunFaultCases(const std::vector<TFaultCase>& cases) {
 
         TRun run;
         Extract(run);
-        EXPECT_EQ(run.host.messages, c.messages);
+        EXPECT_EQ(run.host.messages, expected);
         ExpectFile(kRateFile, c.rateAfter);
         ExpectFile(kBackupFile, c.backupAfter);
         // A failed temporary file is gone (a link put in its place too, not what it points at).
