@@ -118,8 +118,8 @@ TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
     const std::vector<TCase> cases = {
         {"success marker", Copied().Print("kalvores.tmp successfully downloaded"), TOutcome::Success,
          "kalvores.tmp successfully downloaded\n"},
-        // On Windows cmd writes the accented line in the console's code page: this checks that the
-        // console decodes it.
+        // On Windows the accented line comes in the console's code page, as console programs
+        // write: this checks that the console decodes it.
         {"failure marker only", Copied().Print("Connexion refusée.").Print("WGET error: no page"), TOutcome::Failure,
          "Connexion refusée.\nWGET error: no page\n"},
         {"failure marker on standard error", Copied().Print("WGET error", TStream::Err), TOutcome::Failure,

@@ -185,10 +185,15 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
     // cmd echoes every command it runs unless told not to; its lines end with CR LF.
     script = "@echo off\r\n";
     for (const TStep& s : m_steps) {
-        const std::string toErr = s.stream == TStream::Err ? ">&2 " : "";
         switch (s.kind) {
             case TStep::Copy: script += "copy /y " + BatchQuote(s.a) + " " + BatchQuote(s.b) + " >nul"; break;
-            case TStep::Print: script += toErr + TEchoText().Literal(s.a).Command(); break;
+            case TStep::Print:
+                // cmd's echo writes the line end apart from the line: a marker on the line could
+                // end the update before it comes. The helper writes both at once, in the
+                // console's code page as a program in the console would.
+                script += HelperCall({TStep::Write, ConsoleCodePage(s.a) + "\n", {}, {}, 0, s.stream},
+                                     BatchQuote(helper), BatchQuote);
+                break;
             case TStep::Folder: script += TEchoText().Literal(s.a).Expansion("%CD%").Command(); break;
             case TStep::Variable: script += TEchoText().Literal(s.a).Expansion("%" + s.b + "%").Command(); break;
             case TStep::Numbered:

@@ -15,7 +15,7 @@ class TFakeScript {
 public:
     // Texts are UTF-8 and one line each; file names are plain names in the working folder.
     TFakeScript& Copy(const std::string& from, const std::string& to);
-    // A line written by the interpreter itself (echo).
+    // A line and its line end, in one write.
     TFakeScript& Print(const std::string& line, TStream stream = TStream::Out);
     // `before`, then the interpreter's working folder.
     TFakeScript& PrintFolder(const std::string& before);
