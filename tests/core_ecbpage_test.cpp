@@ -383,6 +383,20 @@ TEST(ConvertEcbFile, WritesThePageOrNothing) {
     EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
 }
 
+namespace {
+
+// Runs the built kalvores-ecb as the scripts do, its standard output into said.txt; true when it
+// ends with success.
+bool RunEcb(const std::string& arguments) {
+    std::string command = "\"" + std::string(KALVORES_ECB) + "\" " + arguments + " > said.txt";
+#if defined(_WIN32)
+    command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
+#endif
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
 // The program as the scripts run it: its exit status, its one line, and the page or nothing.
 TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
     struct TCase {
@@ -408,15 +422,11 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         WriteFile("bad.xml", Replaced(Ecb(k2019), "1.1329", "-1"));
         WriteFile("empty.xml", "");
         WriteFile("page.html", "former page\n");
-        std::string command = "\"" + std::string(KALVORES_ECB) + "\" " + c.arguments + " > said.txt";
-#if defined(_WIN32)
-        command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
-#endif
-        const int status = std::system(command.c_str());
+        const bool succeeded = RunEcb(c.arguments);
         // Standard output is text: its line ends are CR LF on Windows.
         std::string said = ReadFile("said.txt");
         said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
-        EXPECT_EQ(status == 0, c.success) << status;
+        EXPECT_EQ(succeeded, c.success);
         EXPECT_TRUE(said.starts_with(c.said)) << said;
         EXPECT_EQ(Lines(said).size(), 1u) << said;
         if (c.success) {
@@ -450,11 +460,7 @@ TEST(KalvoresEcb, TheCheckOfADownloadedBankPage) {
         TTempDir dir;
         WriteFile("kalvores.tmp.part", c.page);
         EXPECT_EQ(PageHasRateTable("kalvores.tmp.part"), c.usable);
-        std::string command = "\"" + std::string(KALVORES_ECB) + "\" --check-page kalvores.tmp.part > said.txt";
-#if defined(_WIN32)
-        command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
-#endif
-        EXPECT_EQ(std::system(command.c_str()) == 0, c.usable);
+        EXPECT_EQ(RunEcb("--check-page kalvores.tmp.part"), c.usable);
         EXPECT_EQ(Lines(ReadFile("said.txt")).size(), 1u);
         EXPECT_EQ(ReadFile("kalvores.tmp.part"), c.page);
     }
