@@ -34,18 +34,27 @@ qt_options=(
   -no-feature-vulkan -no-feature-direct2d -no-feature-directwrite3 -no-feature-tabletevent
   -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
 )
+# The CMake arguments given to configure after its own switches.
+qt_cmake_options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
-# The cache entry is named after everything that shapes it, so a changed switch builds afresh.
-qt_key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" | cat - "$toolchain" | sha256sum | cut -c1-12)
+# The compilers' own versions: their runtime libraries are shipped beside the Qt built with them.
+compilers=$(x86_64-w64-mingw32-g++-posix --version | head -n 1; x86_64-w64-mingw32-gcc-posix --version | head -n 1)
+# The cache entry is named after everything that shapes it, so a changed switch, compiler or
+# toolchain builds afresh.
+qt_key=$(printf '%s\n' "$qt_version" "$compilers" "${qt_options[@]}" "${qt_cmake_options[@]}" \
+           | cat - "$toolchain" | sha256sum | cut -c1-12)
 qt_prefix=$cache/qt-$qt_key
 qt_done=$qt_prefix/.kalvores-complete
 
 # A deb-src entry for the same mirror and suite as the machine's own Debian entries.
 ensure_deb_src() {
   if apt-get source --print-uris qt6-base >/dev/null 2>&1; then return; fi
-  local codename list=/etc/apt/sources.list.d/kalvores-deb-src.sources
+  local codename list=/etc/apt/sources.list.d/kalvores-deb-src.sources tmp
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  : > "$list.new"
+  # Made in a folder of our own, then put in place with the same rights as apt-get's.
+  tmp=$(mktemp -d)
+  local deb822=$tmp/deb822 oneline=$tmp/oneline
+  : > "$deb822"; : > "$oneline"
   # Deb822 entries of the form Types/URIs/Suites/Components.
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -e "$f" ] && [ "$f" != "$list" ] || continue
@@ -59,18 +68,19 @@ ensure_deb_src() {
       /^Types:/ { isdeb = ($0 ~ /[ \t]deb([ \t]|$)/); text = text "Types: deb-src\n"; next }
       { text = text $0 "\n" }
       /^Suites:/ { n = split($0, w, /[ \t]+/); for (i = 2; i <= n; i++) if (w[i] == codename) suite = 1 }
-      END { flush() }' "$f" >> "$list.new"
+      END { flush() }' "$f" >> "$deb822"
   done
   # One-line entries.
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -e "$f" ] && [ "$f" != "${list%.sources}.list" ] || continue
     awk -v codename="$codename" '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i == codename) { $1 = "deb-src"; print; next } }' \
-      "$f" >> "${list%.sources}.list"
+      "$f" >> "$oneline"
   done
-  [ -s "${list%.sources}.list" ] || rm -f "${list%.sources}.list"
-  if [ -s "$list.new" ]; then mv "$list.new" "$list"; else rm -f "$list.new"; fi
+  [ ! -s "$deb822" ] || $sudo install -m 644 "$deb822" "$list"
+  [ ! -s "$oneline" ] || $sudo install -m 644 "$oneline" "${list%.sources}.list"
   echo "Added deb-src entries for $codename:"
-  cat "$list" "${list%.sources}.list" 2>/dev/null || true
+  cat "$deb822" "$oneline"
+  rm -rf "$tmp"
   $sudo apt-get update
 }
 
@@ -88,8 +98,7 @@ build_qt() {
   echo "Source: $src"
   # A fresh build folder every time: configure keeps earlier answers in its cache.
   if ! (cd "$work/build" && "$src/configure" -prefix "$qt_prefix" "${qt_options[@]}" -- \
-          -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-          -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) > "$work/configure.log" 2>&1; then
+          "${qt_cmake_options[@]}") > "$work/configure.log" 2>&1; then
     tail -n 60 "$work/configure.log"; exit 1
   fi
   if ! cmake --build "$work/build" --parallel "$jobs" > "$work/build.log" 2>&1; then
@@ -105,6 +114,14 @@ build_qt() {
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+# One run at a time builds the cache: a second one waits here for the first, then takes what it
+# built. The lock is let go once Qt and GoogleTest are there; after that the cache is only read.
+mkdir -p "$cache"
+exec 9> "$cache/.lock"
+if ! flock -n 9; then
+  say "Another run holds $cache: waiting for it"
+  flock 9
+fi
 if [ -f "$qt_done" ]; then
   say "Qt base for Windows: reusing $qt_prefix"
 else
@@ -126,6 +143,8 @@ if [ ! -f "$gtest_prefix/.kalvores-complete" ]; then
   touch "$gtest_prefix/.kalvores-complete"
   rm -rf "$cache/googletest-work"
 fi
+
+exec 9>&-
 
 # --- The program and its tests --------------------------------------------------------------
 t0=$SECONDS
