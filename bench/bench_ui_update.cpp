@@ -1,7 +1,7 @@
 // The cost of the update's timer in the real windows: CPU time per second while an update waits
-// (empty console, 2,000 lines) against a bare 1 ms timer, the whole console test that a tick would
-// do without the check for changed text, and a flood of 100 MB (its time, the longest pause
-// between ticks, peak memory).
+// (empty console, 2,000 lines) against a bare 1 ms timer, the same while new output keeps coming
+// into a full console, the whole console test that a tick would do if it tested every line, and
+// a flood of 100 MB (its time, the longest pause between ticks, peak memory).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -136,6 +137,44 @@ void BM_UpdateWait(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// An update whose console holds `lines` lines of `bytes` bytes, while the script goes on writing
+// a short line every 10 ms: every tick with new output tests the console for the markers.
+void BM_UpdateWithOutput(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(state.range(1));
+    for (auto _ : state) {
+        long ticks = 0;  // before the session, whose end still runs ticks
+        TSession session("while [ ! -e stop ]; do echo '--12:00:00-- progress'; sleep 0.01; done");
+        fKalvores->Form().mFileUpdate->trigger();
+        // The console as a long download leaves it, put there at once.
+        const std::string line = std::string(bytes - 1, '.') + "\n";
+        std::string text;
+        text.reserve(lines * bytes);
+        for (std::size_t i = 0; i < lines; ++i) text += line;
+        fDownload->AppendOutput(text);
+        RunUntil([] { return false; }, 500);
+
+        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        const double cpuBefore = CpuSeconds();
+        const auto wallBefore = Clock::now();
+        RunUntil([] { return false; }, 10000);
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
+        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+        state.counters["console_lines"] = Memo()->blockCount();
+        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+    }
+}
+BENCHMARK(BM_UpdateWithOutput)
+    ->Args({2000, 200})
+    ->Args({5000, 200})
+    ->Args({2000, 16000})
+    ->Args({5000, 16000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
 // The floor: a bare 1 ms timer with an empty slot, in the same event loop, for ten seconds.
 void BM_BareTimerWait(benchmark::State& state) {
     for (auto _ : state) {
@@ -155,14 +194,18 @@ void BM_BareTimerWait(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTimerWait)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// One test of every console line, as each tick would run it if it did not first ask whether the
-// text has changed.
+// One test of every console line, as each tick would run it if it tested more than the lines
+// that changed.
 void BM_WholeConsoleTest(benchmark::State& state) {
     TSession session("while [ ! -e stop ]; do sleep 0.1; done");
     std::string text;
     for (int i = 0; i < state.range(0); ++i) text += "--12:00:00-- line " + std::to_string(i) + " of the console\n";
     fDownload->AppendOutput(text);
-    for (auto _ : state) benchmark::DoNotOptimize(fDownload->ConsoleMarkers());
+    for (auto _ : state) {
+        const QByteArray whole = Memo()->document()->toRawText().toUtf8();
+        benchmark::DoNotOptimize(
+            kalvores::TestMarkers(std::string_view(whole.constData(), static_cast<std::size_t>(whole.size()))));
+    }
 }
 BENCHMARK(BM_WholeConsoleTest)->Arg(2000)->Arg(kalvores::kConsoleLines)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
-#include <QProcess>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
@@ -113,7 +112,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     }
     m_resultFont = ui->edArrivee->font();
 
-    prCmd = new QProcess(this);
+    prCmd = NewCommandProcess();
     tiCmd = new QTimer(this);
     tiCmd->setTimerType(Qt::PreciseTimer);
     tiCmd->setInterval(1);
@@ -135,7 +134,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     connect(tiCmd, &QTimer::timeout, this, &TfKalvores::tiCmdTimer);
 }
 
-TfKalvores::~TfKalvores() { ReleaseCommandProcess(); }
+TfKalvores::~TfKalvores() = default;
 
 void TfKalvores::FormCreate() {
     SetUpCommandProcess();
@@ -292,64 +291,68 @@ void TfKalvores::RunExtraction() { ExtractRates(RatesDate, Rates, m_format, *thi
 
 namespace {
 
-constexpr qint64 kReadSize = 65535;
+constexpr std::size_t kReadSize = 65535;
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
-
-// Interpreters that were still running when their window went. Destroying a running QProcess
-// would kill its child and wait for it, so these are only deleted once their child has ended;
-// the list itself is never freed, so that they stay reachable until the program's end.
-std::vector<QProcess*>& ReleasedProcesses() {
-    static auto* processes = new std::vector<QProcess*>;
-    return *processes;
-}
 
 }  // namespace
 
 void TfKalvores::SetUpCommandProcess() {
-    ConfigureCommandProcess(*prCmd);
     // Output that comes between updates belongs to the one that has ended; it would be discarded
     // when the next one starts, and is dropped now so that a chatty child cannot fill the memory.
-    connect(prCmd, &QProcess::readyRead, this, [this] {
-        if (!tiCmd->isActive()) prCmd->readAll();
-    });
+    prCmd->DropUnwanted([this] { return tiCmd->isActive(); });
 }
 
 void StartDownload() {
     TfKalvores& window = *fKalvores;
-    QProcess& process = *window.prCmd;
-    if (process.state() == QProcess::NotRunning) {
-        process.start();
-        if (!process.waitForStarted()) throw std::runtime_error(process.errorString().toStdString());
-    }
+    TCommandProcess& process = *window.prCmd;
+    // A new interpreter when the former one has ended, whatever ended it.
+    if (!process.Running()) process.Start();
     window.tiCmd->start();
     // Output still waiting belongs to an earlier update: its marker must not end this one.
-    process.readAll();
+    process.DropWaiting();
     window.m_console.Reset();
     window.m_decoder.Reset();
-    fDownload->Form().memoCmd->clear();
+    fDownload->ClearConsole();
     if (window.ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
-    process.write(DownloadCommand());
+    const QByteArray command = DownloadCommand();
+    // An interpreter that cannot take the command will never give a marker.
+    if (!process.Write(std::string_view(command.constData(), static_cast<std::size_t>(command.size())))) {
+        window.EndUpdateWithoutMarker();
+    }
+}
+
+void TfKalvores::EndUpdateWithoutMarker() {
+    tiCmd->stop();
+    fDownload->AppendOutput(m_console.TakeText());  // what was read and not yet shown
+    ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error);
 }
 
 void TfKalvores::tiCmdTimer() {
     RunGuarded([&] {
-        // Everything waiting is read and its lines tested: QProcess fills its own buffer from the
-        // pipe regardless, so leaving bytes there would only let it grow. The console, whose text
-        // is the costly part, gets a bounded share per tick; a flood reaches it only in part.
-        m_readBuffer.resize(static_cast<std::size_t>(kReadSize));
-        while (prCmd->bytesAvailable() > 0) {
-            const qint64 count = prCmd->read(m_readBuffer.data(), kReadSize);
-            if (count <= 0) break;
-            m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(count))));
+        // What is waiting now is read and its lines tested, in reads of at most kReadSize bytes:
+        // no more, so that a child writing without end cannot hold the tick. The console, whose
+        // text is the costly part, gets a bounded share per tick; a flood reaches it only in part.
+        m_readBuffer.resize(kReadSize);
+        // Asked first: an interpreter that has ended may still have output waiting.
+        const bool interpreterEnded = !prCmd->Running();
+        for (std::size_t left = prCmd->BytesWaiting(); left > 0;) {
+            const std::size_t count = prCmd->Read(m_readBuffer.data(), std::min<std::size_t>(left, kReadSize));
+            if (count == 0) break;
+            left -= std::min(left, count);
+            m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), count)));
         }
         fDownload->AppendOutput(m_console.TakeText(kConsoleBytesPerTick));
 
-        // The lines as they were completed, and the console's own lines, typing included. The
-        // latter are tested again only when the console's text has changed: otherwise they gave
-        // no marker at the last tick and give none now.
+        // The lines as they were completed, and the console's own lines, typing included. Of the
+        // latter only those that changed since the last tick are tested: the others gave no
+        // marker then and give none now.
         TMarkers markers = m_console.Markers();
-        if (fDownload->TakeConsoleChanged()) markers.Add(fDownload->ConsoleMarkers());
-        if (!markers.finished) return;
+        markers.Add(fDownload->TakeConsoleMarkers());
+        if (!markers.finished) {
+            // An interpreter that has ended, its output all read, can bring no marker any more.
+            if (interpreterEnded && prCmd->BytesWaiting() == 0) EndUpdateWithoutMarker();
+            return;
+        }
 
         tiCmd->stop();
         fDownload->AppendOutput(m_console.TakeText());  // what was read and not yet shown
@@ -360,21 +363,5 @@ void TfKalvores::tiCmdTimer() {
         } else {
             ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error);
         }
-    });
-}
-
-void TfKalvores::ReleaseCommandProcess() {
-    if (prCmd == nullptr || prCmd->state() == QProcess::NotRunning) return;  // deleted with the window
-    // The interpreter is left alone. Its input is closed, as it is when the program ends, so that
-    // it ends by itself once the script is done.
-    QProcess* process = std::exchange(prCmd, nullptr);
-    process->disconnect();
-    process->setParent(nullptr);
-    process->closeWriteChannel();
-    ReleasedProcesses().push_back(process);
-    QObject::connect(process, &QProcess::finished, process, [process] {
-        std::vector<QProcess*>& released = ReleasedProcesses();
-        released.erase(std::remove(released.begin(), released.end(), process), released.end());
-        process->deleteLater();
     });
 }

@@ -21,8 +21,6 @@
 #include "numformat.h"
 #include "platform.h"
 
-class QProcess;
-
 namespace Ui {
 class TfKalvores;
 }
@@ -59,7 +57,7 @@ public:
     const std::string& SortKeyText() const { return SortKey; }
     kalvores::TNumberFormat NumberFormat() const { return m_format; }
     void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
-    QProcess* CommandProcess() const { return prCmd; }
+    TCommandProcess* CommandProcess() const { return prCmd.get(); }
     QTimer* CommandTimer() const { return tiCmd; }
     kalvores::TConsoleWatch& ConsoleWatch() { return m_console; }
     // The window as the extraction sees it, for the tests.
@@ -78,7 +76,8 @@ private:
     void SortClick(QAction* item, bool checked, const char* key);
     void FitResult(const QString& text);
     void SetUpCommandProcess();
-    void ReleaseCommandProcess();
+    // Ends an update that can get no marker any more: the download error dialog.
+    void EndUpdateWithoutMarker();
 
     // IExtractHost
     void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) override;
@@ -86,7 +85,7 @@ private:
     void ShowRates(const kalvores::TKalvores& rates, const std::string& ratesDate) override;
 
     std::unique_ptr<Ui::TfKalvores> ui;
-    QProcess* prCmd = nullptr;
+    std::unique_ptr<TCommandProcess> prCmd;
     QTimer* tiCmd = nullptr;
 
     std::string RatesDate;

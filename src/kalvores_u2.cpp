@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <string_view>
 #include <utility>
@@ -40,7 +41,8 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     memo->setMaximumBlockCount(kalvores::kConsoleLines);
 
     connect(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { m_consoleChanged = true; });
+    connect(memo->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { TestChangedLines(position, added); });
 }
 
 TfDownload::~TfDownload() = default;
@@ -67,11 +69,23 @@ std::string TfDownload::ConsoleText() const {
     return text.toUtf8().toStdString();
 }
 
-kalvores::TMarkers TfDownload::ConsoleMarkers() const {
-    // The lines as one text, still parted by the memo's block separators: neither marker holds
-    // one, so this is the test of each line.
-    const QByteArray text = ui->memoCmd->document()->toRawText().toUtf8();
-    return kalvores::TestMarkers(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+void TfDownload::ClearConsole() {
+    ui->memoCmd->clear();
+    m_changedMarkers = {};
 }
 
-bool TfDownload::TakeConsoleChanged() { return std::exchange(m_consoleChanged, false); }
+void TfDownload::TestChangedLines(int position, int added) {
+    // The lines that hold the change: neither marker holds a line end, so no other line can
+    // have gained or lost one. (Lines dropped at the top past the memo's limit leave the first
+    // remaining line to test, unchanged.)
+    const QTextDocument* document = ui->memoCmd->document();
+    const QTextBlock last = document->findBlock(position + added);
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        const QByteArray text = block.text().toUtf8();
+        m_changedMarkers.Add(
+            kalvores::TestMarkers(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
+        if (block == last) break;
+    }
+}
+
+kalvores::TMarkers TfDownload::TakeConsoleMarkers() { return std::exchange(m_changedMarkers, {}); }

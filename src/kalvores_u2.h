@@ -27,14 +27,17 @@ public:
     void AppendOutput(const std::string& text);
     // The text of memoCmd, UTF-8, its lines joined by line ends.
     std::string ConsoleText() const;
-    // The marker test of every line of memoCmd.
-    kalvores::TMarkers ConsoleMarkers() const;
-    // Whether memoCmd's text has changed (output, clearing, typing) since the last call.
-    bool TakeConsoleChanged();
+    // Empties memoCmd for a new update.
+    void ClearConsole();
+    // The marker test of the lines of memoCmd that changed (output, typing) since the last call
+    // or ClearConsole: together, the calls test every line that memoCmd has held.
+    kalvores::TMarkers TakeConsoleMarkers();
 
 private:
+    void TestChangedLines(int position, int added);
+
     std::unique_ptr<Ui::TfDownload> ui;
-    bool m_consoleChanged = true;
+    kalvores::TMarkers m_changedMarkers;
 };
 
 extern TfDownload* fDownload;

@@ -2,32 +2,222 @@
 // "sh ./wget.sh" LF elsewhere.
 #include "platform.h"
 
+#include <QDir>
+#include <QObject>
 #include <QProcess>
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #endif
 
-void ConfigureCommandProcess(QProcess& process) {
 #if defined(Q_OS_WIN)
-    process.setProgram(QStringLiteral("cmd"));
-    // The console window that the system would give the interpreter stays hidden.
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
-        args->flags |= CREATE_NO_WINDOW;
-        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        args->startupInfo->wShowWindow = SW_HIDE;
-    });
-#else
-    process.setProgram(QStringLiteral("/bin/sh"));
-#endif
-    process.setArguments({});
-    // Both streams are read, so that a script writing much to standard error cannot stall on a
-    // full pipe; joined, they keep their order in the console.
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    // No working folder or environment of its own: the child inherits the program's.
-    process.setWorkingDirectory(QString());
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
 }
+
+// The system's reason for an error, in the user's language.
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Utf8(text, static_cast<int>(length)) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
+    return reason;
+}
+
+// cmd with pipes of our own. Its output is read only by Read, so that it waits in the pipe (of
+// kPipeSize bytes) until then: Qt's pipe reader would read ahead of the program without bound.
+class TWindowsCommandProcess final : public TCommandProcess {
+public:
+    ~TWindowsCommandProcess() override { Close(); }
+
+    void Start() override {
+        Close();
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE childInput = nullptr, input = nullptr, output = nullptr, childOutput = nullptr;
+        if (!CreatePipe(&childInput, &input, &inherited, 0)) throw std::runtime_error(SystemReason(GetLastError()));
+        if (!CreatePipe(&output, &childOutput, &inherited, kPipeSize)) {
+            const DWORD error = GetLastError();
+            CloseHandle(childInput);
+            CloseHandle(input);
+            throw std::runtime_error(SystemReason(error));
+        }
+        // The child gets its own ends only.
+        SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        startup.hStdInput = childInput;
+        startup.hStdOutput = childOutput;
+        startup.hStdError = childOutput;  // joined, in order
+        PROCESS_INFORMATION started{};
+        std::wstring commandLine =
+            m_program.find(L' ') == std::wstring::npos ? m_program : L"\"" + m_program + L"\"";
+        // No console window of its own; the program's environment and working folder.
+        const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                       nullptr, &startup, &started);
+        const DWORD error = GetLastError();
+        CloseHandle(childInput);
+        CloseHandle(childOutput);
+        if (!ok) {
+            CloseHandle(input);
+            CloseHandle(output);
+            throw std::runtime_error(SystemReason(error));
+        }
+        CloseHandle(started.hThread);
+        m_process = started.hProcess;
+        m_processId = started.dwProcessId;
+        m_input = input;
+        m_output = output;
+    }
+
+    bool Running() override { return m_process != nullptr && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+    std::int64_t ProcessId() override { return m_processId; }
+
+    bool Write(std::string_view bytes) override {
+        DWORD written = 0;
+        return m_input != nullptr &&
+               WriteFile(m_input, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    }
+
+    std::size_t BytesWaiting() override {
+        DWORD waiting = 0;
+        if (m_output == nullptr || !PeekNamedPipe(m_output, nullptr, 0, nullptr, &waiting, nullptr)) return 0;
+        return waiting;
+    }
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        // ReadFile on a pipe waits for bytes: it is only asked for what is there.
+        const DWORD wanted = static_cast<DWORD>(std::min(size, BytesWaiting()));
+        DWORD got = 0;
+        if (wanted == 0 || !ReadFile(m_output, buffer, wanted, &got, nullptr)) return 0;
+        return got;
+    }
+
+    void DropWaiting() override {
+        std::vector<char> buffer(kPipeSize);
+        for (std::size_t left = BytesWaiting(); left > 0;) {
+            const std::size_t got = Read(buffer.data(), std::min(left, buffer.size()));
+            if (got == 0) break;
+            left -= std::min(left, got);
+        }
+    }
+
+    // The output stays in the pipe, whose size bounds it; the child waits while it is full.
+    void DropUnwanted(std::function<bool()>) override {}
+
+    void SetProgram(const QString& program) override { m_program = QDir::toNativeSeparators(program).toStdWString(); }
+
+private:
+    static constexpr DWORD kPipeSize = 65536;
+
+    void Close() {
+        for (HANDLE* handle : {&m_process, &m_input, &m_output}) {
+            if (*handle != nullptr) CloseHandle(std::exchange(*handle, nullptr));
+        }
+    }
+
+    std::wstring m_program = L"cmd";
+    HANDLE m_process = nullptr;
+    HANDLE m_input = nullptr;   // the program's end of the child's standard input
+    HANDLE m_output = nullptr;  // the program's end of the child's standard output and error
+    DWORD m_processId = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommandProcess> NewCommandProcess() { return std::make_unique<TWindowsCommandProcess>(); }
+
+#else
+
+namespace {
+
+// Interpreters that were still running when their window went. Destroying a running QProcess
+// would kill its child and wait for it, so these are only deleted once their child has ended;
+// the list itself is never freed, so that they stay reachable until the program's end.
+std::vector<QProcess*>& ReleasedProcesses() {
+    static auto* processes = new std::vector<QProcess*>;
+    return *processes;
+}
+
+// /bin/sh through QProcess, which reads the pipe into a buffer of its own as output comes: what
+// is not wanted is dropped from it at once, and the rest is read at every timer tick.
+class TQtCommandProcess final : public TCommandProcess {
+public:
+    TQtCommandProcess() {
+        m_process->setProgram(QStringLiteral("/bin/sh"));
+        m_process->setArguments({});
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        // No working folder or environment of its own: the child inherits the program's.
+        m_process->setWorkingDirectory(QString());
+        QObject::connect(m_process, &QProcess::readyRead, m_process, [this] {
+            if (m_wanted && !m_wanted()) m_process->readAll();
+        });
+    }
+
+    ~TQtCommandProcess() override {
+        QProcess* process = m_process;
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        // The interpreter is left alone. Its input is closed, as it is when the program ends, so
+        // that it ends by itself once the script is done; what it still writes is dropped.
+        process->disconnect();
+        process->closeWriteChannel();
+        ReleasedProcesses().push_back(process);
+        QObject::connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            std::vector<QProcess*>& released = ReleasedProcesses();
+            released.erase(std::remove(released.begin(), released.end(), process), released.end());
+            process->deleteLater();
+        });
+    }
+
+    void Start() override {
+        m_process->start();
+        if (!m_process->waitForStarted()) throw std::runtime_error(m_process->errorString().toStdString());
+    }
+    bool Running() override { return m_process->state() != QProcess::NotRunning; }
+    std::int64_t ProcessId() override { return m_process->processId(); }
+    bool Write(std::string_view bytes) override {
+        const auto size = static_cast<qint64>(bytes.size());
+        return m_process->write(bytes.data(), size) == size;
+    }
+    std::size_t BytesWaiting() override { return static_cast<std::size_t>(std::max<qint64>(0, m_process->bytesAvailable())); }
+    std::size_t Read(char* buffer, std::size_t size) override {
+        return static_cast<std::size_t>(std::max<qint64>(0, m_process->read(buffer, static_cast<qint64>(size))));
+    }
+    void DropWaiting() override { m_process->readAll(); }
+    void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
+    void SetProgram(const QString& program) override { m_process->setProgram(program); }
+
+private:
+    QProcess* m_process = new QProcess;
+    std::function<bool()> m_wanted;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommandProcess> NewCommandProcess() { return std::make_unique<TQtCommandProcess>(); }
+
+#endif
 
 QByteArray DownloadCommand() {
 #if defined(Q_OS_WIN)

@@ -2,15 +2,50 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class QProcess;
+// The interpreter of the update as a child process: no arguments, pipes of its own on its
+// standard streams (standard error joined to standard output, in order), a hidden window, and
+// the program's working folder and environment.
+//
+// Its output is read only when asked: between two reads it waits in the pipe, or in a buffer of
+// the size of what came since the last read, so that a child writing without end blocks on a
+// full pipe instead of filling the program's memory. Destroying the object does not end the
+// child: the program's ends of the pipes are closed, so that it ends by itself once its script
+// is done.
+class TCommandProcess {
+public:
+    virtual ~TCommandProcess() = default;
 
-// Sets up the child process: the interpreter with no arguments, pipes on its standard streams
-// (standard error joined to standard output, in order), a hidden window, and the program's
-// working folder and environment.
-void ConfigureCommandProcess(QProcess& process);
+    // Starts the interpreter (again, when the former one has ended); throws std::runtime_error
+    // with the system's reason when it cannot.
+    virtual void Start() = 0;
+    // Whether the started interpreter has not ended; false before the first start.
+    virtual bool Running() = 0;
+    virtual std::int64_t ProcessId() = 0;
+    // Writes all of `bytes` to its standard input; false when that fails.
+    virtual bool Write(std::string_view bytes) = 0;
+    // The count of bytes waiting on its standard output, without blocking; 0 when none are or
+    // when it cannot be told.
+    virtual std::size_t BytesWaiting() = 0;
+    // Reads up to `size` bytes of its output; does not block while BytesWaiting() is not 0.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+    // Drops the output waiting now.
+    virtual void DropWaiting() = 0;
+    // Output that comes while `wanted` says no is dropped as it comes, where the system would
+    // otherwise keep it in the program's memory.
+    virtual void DropUnwanted(std::function<bool()> wanted) = 0;
+    // The program started in place of the interpreter (a test's nonexistent one).
+    virtual void SetProgram(const QString& program) = 0;
+};
+
+std::unique_ptr<TCommandProcess> NewCommandProcess();
 
 // The bytes written to the interpreter at every update.
 QByteArray DownloadCommand();

@@ -74,19 +74,34 @@ TEST(ExtractRatesFaults, ADiskFullIsToldAndLeavesCompleteFiles) {
 
 namespace {
 
+// The child's exit status when it cannot become the unprivileged user.
+constexpr int kCannotSwitchUser = 77;
+
+struct TChildRun {
+    bool cannotSwitchUser = false;
+    std::string report;  // the child's dialogs and what it showed
+};
+
 // Runs an extraction in a child process under an unprivileged user (root ignores the folder's
-// permission bits); the child sends back its dialogs and what it showed. Empty when the switch
-// of user is not possible here.
-std::optional<std::string> ExtractAsNobody() {
+// permission bits); the child sends back its dialogs and what it showed. Anything that goes
+// wrong but the switch of user is a failure of the test.
+TChildRun ExtractAsNobody() {
+    TChildRun run;
     int channel[2];
-    if (pipe(channel) != 0) return std::nullopt;
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return run;
+    }
     const pid_t child = fork();
-    if (child < 0) return std::nullopt;
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return run;
+    }
     if (child == 0) {
         close(channel[0]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
                                setresuid(65534, 65534, 65534) != 0)) {
-            _exit(77);
+            _exit(kCannotSwitchUser);
         }
         TRun run;
         Extract(run);
@@ -98,14 +113,20 @@ std::optional<std::string> ExtractAsNobody() {
         _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
     }
     close(channel[1]);
-    std::string report;
     char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) run.report.append(buffer, got);
     close(channel[0]);
     int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return report;
+    if (waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotSwitchUser) {
+        run.cannotSwitchUser = true;
+    } else if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the extraction's child process was killed by signal " << WTERMSIG(status);
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the extraction's child process ended with status " << WEXITSTATUS(status);
+    }
+    return run;
 }
 
 }  // namespace
@@ -118,10 +139,10 @@ TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
     WriteFile(kPageFile, Page("realistic.html"));
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const std::optional<std::string> report = ExtractAsNobody();
-    if (!report) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
+    const TChildRun run = ExtractAsNobody();
+    if (run.cannotSwitchUser) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
 
-    EXPECT_EQ(*report, std::string(kUpdateErrorCaption) + "|" +
+    EXPECT_EQ(run.report, std::string(kUpdateErrorCaption) + "|" +
                            InOutMessage("Impossible de créer le fichier", "kalvores.bak.new", EACCES) + ".\n" +
                            "shown 04.03.2019 31\nlist 04.03.2019 31\n");
     ExpectFile(kRateFile, TState::Former);

@@ -25,6 +25,7 @@ using namespace kalvores;
 using testing_support::Fixture;
 using testing_support::Former;
 using testing_support::FormerCopied;
+using testing_support::kHangMs;
 using testing_support::ReadFile;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
@@ -73,7 +74,6 @@ void UsePage(const char* page) {
 
 // The argument that makes this program the one to be killed.
 constexpr const char* kExtractForever = "--extract-forever";
-constexpr int kWaitMs = 60000;  // only against a hang
 
 // Extractions without end in the current folder, alternating the two pages from `first` on,
 // until killed. It says when the first one begins, so that the kill's delay does not count the
@@ -128,6 +128,9 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     std::uniform_int_distribution<long> delayMicros(
         0, std::max<long>(2000, 2 * std::chrono::duration_cast<std::chrono::microseconds>(perExtraction).count()));
     std::map<std::string, int> seen;
+    // The temporary files as the last kill left them, to tell the ones that this kill cut short.
+    std::map<std::string, std::string> leftBefore;
+    int cutWrites = 0;
     const auto testStart = std::chrono::steady_clock::now();
     const int rounds = 250;
     int round = 0;
@@ -143,12 +146,12 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
         child.setWorkingDirectory(QString::fromStdU16String(dir.Path().u16string()));
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // a sanitizer's report shows
         child.start();
-        ASSERT_TRUE(child.waitForStarted(kWaitMs)) << child.errorString().toStdString();
-        ASSERT_TRUE(child.waitForReadyRead(kWaitMs)) << "the helper did not begin";
+        ASSERT_TRUE(child.waitForStarted(kHangMs)) << child.errorString().toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(kHangMs)) << "the helper did not begin";
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ASSERT_FALSE(child.waitForFinished(0)) << "the helper ended by itself: " << child.exitCode();
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(kWaitMs));
+        ASSERT_TRUE(child.waitForFinished(kHangMs));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the helper ended by itself: " << child.exitCode();
 
         const auto rate = rateStates.find(ReadFile(kRateFile));
@@ -157,13 +160,30 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
         ASSERT_NE(backup, backupStates.end()) << "kalvores.bak is incomplete or mixed after kill " << round;
         ++seen["kalvores.txt " + rate->second];
         ++seen["kalvores.bak " + backup->second];
-        // A temporary file left behind: this kill, or an earlier one, came while it was written.
+        // A temporary file left behind that is not the one an earlier kill left: this kill came
+        // while it was written, before it took the place of its target.
+        bool cut = false;
         for (const char* target : {kRateFile, kBackupFile}) {
-            if (std::filesystem::exists(TempNameFor(target))) ++seen["left behind " + TempNameFor(target)];
+            const std::string temp = TempNameFor(target);
+            const bool left = std::filesystem::exists(temp);
+            const std::string text = left ? ReadFile(temp) : std::string();
+            const auto before = leftBefore.find(temp);
+            if (left && (before == leftBefore.end() || before->second != text)) {
+                ++seen["cut writing " + temp];
+                cut = true;
+            }
+            if (left) {
+                leftBefore[temp] = text;
+            } else {
+                leftBefore.erase(temp);
+            }
         }
+        if (cut) ++cutWrites;
     }
     EXPECT_GE(round, 200);
-    std::cout << round << " kills, one extraction "
+    // Kills that came between the files' replacements only would prove nothing of the writes.
+    EXPECT_GE(cutWrites, round / 20) << "too few kills came while a file was written";
+    std::cout << round << " kills, " << cutWrites << " of them while a file was written, one extraction "
               << std::chrono::duration_cast<std::chrono::microseconds>(perExtraction).count() << " us; states seen:";
     for (const auto& [state, count] : seen) std::cout << " " << state << " x" << count << ";";
     std::cout << "\n";

@@ -7,16 +7,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,7 +38,6 @@ using kalvores::TMsgKind;
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // only against a hang; every wait ends as soon as it may
 const TMessage kDownloadFailed{"Erreur mise-à-jour", "Pas possible de télécharger les kalvores actuelles!",
                                TMsgKind::Error};
 const std::string kNewUsdLine = "USD Dollar des Etats-Unis     1,1442\r\n";
@@ -45,6 +46,7 @@ const std::string kFormerTitle = "Cours de change Euro (EUR) - Banque de France 
 
 void RunFor(int ms) { RunUntil([] { return false; }, ms); }
 
+
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
 Ui::TfDownload& Console() { return fDownload->Form(); }
 bool Updating() { return fKalvores->CommandTimer()->isActive(); }
@@ -52,6 +54,8 @@ std::string ConsoleText() { return fDownload->ConsoleText(); }
 bool ConsoleShows(const std::string& text) { return ConsoleText().find(text) != std::string::npos; }
 bool Exists(const char* name) { return std::filesystem::exists(name); }
 void Update() { Main().mFileUpdate->trigger(); }
+// Lets a script that waits in AwaitFile("go") go on.
+void LetTheScriptGoOn() { WriteFile("go", ""); }
 std::string Title() { return Main().stTitle->text().toStdString(); }
 std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
@@ -152,13 +156,13 @@ TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
         EXPECT_TRUE(Updating());
         EXPECT_TRUE(fDownload->isVisible());
         if (c.outcome == TOutcome::NoMarker) {
-            ASSERT_TRUE(RunUntil([&] { return Exists("done") && ConsoleShows(c.shown); }, kWaitMs));
+            ASSERT_TRUE(RunUntil([&] { return Exists("done") && ConsoleShows(c.shown); }, kHangMs));
             RunFor(200);
             EXPECT_TRUE(Updating());
             EXPECT_TRUE(update.dialogs.messages.empty());
             ExpectFormerRates(formerFile);
         } else {
-            ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+            ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
             EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText().substr(0, 2000);
             if (c.outcome == TOutcome::Success) {
                 ExpectNewRates(update);
@@ -181,19 +185,19 @@ TEST(Download, AFullUpdateThroughTheMenu) {
                            .Print("kalvores.tmp successfully downloaded"));
     qputenv("KALVORES_TEST_VALUE", "from the program");
     fKalvores->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
     Main().mOptionsSortCountry->trigger();
     ASSERT_EQ(fKalvores->SortKeyText(), "country");
 
     QMenuBar* bar = Main().mMenu;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Main().mFile->menuAction()).center());
-    ASSERT_TRUE(RunUntil([] { return Main().mFile->isVisible(); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return Main().mFile->isVisible(); }, kHangMs));
     QSignalSpy clicked(Main().mFileUpdate, &QAction::triggered);
     QTest::mouseClick(Main().mFile, Qt::LeftButton, {}, Main().mFile->actionGeometry(Main().mFileUpdate).center());
     ASSERT_EQ(clicked.count(), 1);
 
     EXPECT_TRUE(fDownload->isVisible());
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     ExpectNewRates(update);
     EXPECT_TRUE(Main().mOptionsSortDefault->isChecked());
     EXPECT_FALSE(Main().mOptionsSortCountry->isChecked());
@@ -220,41 +224,43 @@ TEST(Download, ASecondUpdateWhileTheFirstRuns) {
     TUpdateCase update(TFakeScript()
                            .AppendLine("runs.log", "x")
                            .PrintLineCount("runs.log", "run ", " started")
-                           .Wait(1000)
+                           .AwaitFile("go")
                            .Print("WGET error")
                            .AppendLine("ends.log", "y"));
     Update();
-    ASSERT_TRUE(RunUntil([] { return ConsoleShows("run 1 started"); }, kWaitMs));
-    const qint64 child = fKalvores->CommandProcess()->processId();
+    ASSERT_TRUE(RunUntil([] { return ConsoleShows("run 1 started"); }, kHangMs));
+    const std::int64_t child = fKalvores->CommandProcess()->ProcessId();
     Update();
     EXPECT_EQ(ConsoleText(), "");
-    EXPECT_EQ(fKalvores->CommandProcess()->processId(), child);
+    EXPECT_EQ(fKalvores->CommandProcess()->ProcessId(), child);
     EXPECT_TRUE(Updating());
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    LetTheScriptGoOn();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
     // The interpreter runs the script a second time; its marker, after the update, ends nothing.
-    ASSERT_TRUE(RunUntil([] { return LineCount("ends.log") == 2; }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return LineCount("ends.log") == 2; }, kHangMs));
     EXPECT_EQ(LineCount("runs.log"), 2);
     RunFor(100);
     EXPECT_EQ(update.dialogs.messages.size(), 1u);
-    EXPECT_EQ(fKalvores->CommandProcess()->processId(), child);
+    EXPECT_EQ(fKalvores->CommandProcess()->ProcessId(), child);
 }
 
 // Output that arrives after an update has ended belongs to it: a late marker does not end the
 // next update at its first tick.
 TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
     TUpdateCase update(
-        Copied().Print("WGET error").Wait(300).Print("successfully downloaded").MakeEmptyFile("done"));
+        Copied().Print("WGET error").AwaitFile("go").Print("successfully downloaded").MakeEmptyFile("done"));
     const std::string formerFile = ReadFile(kalvores::kRateFile);
     Update();
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     ASSERT_EQ(update.dialogs.messages.size(), 1u);
-    ASSERT_TRUE(RunUntil([] { return Exists("done"); }, kWaitMs));
+    LetTheScriptGoOn();
+    ASSERT_TRUE(RunUntil([] { return Exists("done"); }, kHangMs));
     RunFor(100);
 
     TUpdateCase::SetScript(TFakeScript().Print("second run").MakeEmptyFile("done2"));
     Update();
-    ASSERT_TRUE(RunUntil([] { return Exists("done2") && ConsoleShows("second run\n"); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return Exists("done2") && ConsoleShows("second run\n"); }, kHangMs));
     RunFor(200);
     EXPECT_TRUE(Updating());
     EXPECT_FALSE(ConsoleShows("successfully downloaded"));
@@ -270,7 +276,7 @@ TEST(Download, WithTheConsoleOptionUnchecked) {
     ASSERT_FALSE(Main().mOptionsConsole->isChecked());
     Update();
     EXPECT_FALSE(fDownload->isVisible());
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     EXPECT_FALSE(fDownload->isVisible());
     EXPECT_TRUE(ConsoleShows("kalvores.tmp successfully downloaded\n"));
     ExpectNewRates(update);
@@ -285,17 +291,18 @@ TEST(Download, WithTheConsoleOptionUnchecked) {
 TEST(Download, CloseDuringAnUpdate) {
     TUpdateCase update(TFakeScript()
                            .Print("download started")
-                           .Wait(1000)
+                           .AwaitFile("go")
                            .Copy("page.src", "kalvores.tmp")
                            .Print("successfully downloaded"));
     fKalvores->show();
     Update();
-    ASSERT_TRUE(RunUntil([] { return ConsoleShows("download started\n"); }, kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return ConsoleShows("download started\n"); }, kHangMs));
     ASSERT_TRUE(fDownload->isVisible());
     QTest::mouseClick(Console().btClose, Qt::LeftButton);
     EXPECT_FALSE(fDownload->isVisible());
     EXPECT_TRUE(Updating());
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    LetTheScriptGoOn();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     ExpectNewRates(update);
     EXPECT_FALSE(fDownload->isVisible());
 }
@@ -305,35 +312,61 @@ TEST(Download, AMinimisedConsoleComesBackAtTheNextUpdate) {
     TUpdateCase update(Copied().Print("kalvores.tmp successfully downloaded"));
     fKalvores->show();
     Update();
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload, kHangMs));
     fDownload->showMinimized();
     ASSERT_TRUE(fDownload->isMinimized());
 
     Update();
     EXPECT_TRUE(fDownload->isVisible());
     EXPECT_FALSE(fDownload->isMinimized());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(fDownload));
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fDownload, kHangMs));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     ExpectNewRates(update);
 }
 
-// Text typed into the console counts like output.
+// Text typed into the console counts like output, in whichever of its lines the change makes a
+// marker: at its end, in its first line, or by a character deleted inside a line.
 TEST(Download, TextTypedIntoTheConsoleCounts) {
-    TUpdateCase update(TFakeScript().Print("waiting").MakeEmptyFile("done"));
-    Update();
-    ASSERT_TRUE(RunUntil([] { return Exists("done") && ConsoleShows("waiting\n"); }, kWaitMs));
-    RunFor(50);
-    ASSERT_TRUE(Updating());
-    QTest::keyClicks(Console().memoCmd, "WGET error");
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs));
-    EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+    struct TCase {
+        const char* name;
+        int line;                   // the line edited, counted from the console's first
+        QTextCursor::MoveOperation at;  // where in it
+        std::vector<Qt::Key> keys;  // pressed there
+        std::string typed;          // then typed
+    };
+    const std::vector<TCase> cases = {
+        {"typed at the end", -1, QTextCursor::End, {}, "WGET error"},
+        {"typed into the first line", 0, QTextCursor::StartOfLine, {}, "WGET error "},
+        {"a character deleted inside a line", 500, QTextCursor::StartOfLine,
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUpdateCase update(TFakeScript()
+                               .Print("waiting")
+                               .PrintNumbered(1000, "WGET Xerror? no: line ", " of the wait")
+                               .MakeEmptyFile("done"));
+        Update();
+        ASSERT_TRUE(RunUntil([] { return Exists("done") && ConsoleShows("line 999 of the wait\n"); }, kHangMs));
+        RunFor(50);
+        ASSERT_TRUE(Updating());
+        QPlainTextEdit* memo = Console().memoCmd;
+        QTextCursor cursor(memo->document());
+        if (c.line >= 0) cursor.setPosition(memo->document()->findBlockByNumber(c.line).position());
+        cursor.movePosition(c.at);
+        memo->setTextCursor(cursor);
+        for (Qt::Key key : c.keys) QTest::keyClick(memo, key);
+        QTest::keyClicks(memo, QString::fromStdString(c.typed));
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+    }
 }
 
 // An interpreter that cannot be started: the error report, and no update begins.
 TEST(Download, AnInterpreterThatCannotStart) {
     TUpdateCase update(TFakeScript().Print("successfully downloaded"));
-    fKalvores->CommandProcess()->setProgram(QStringLiteral("/nonexistent/interpreter"));
+    fKalvores->CommandProcess()->SetProgram(QStringLiteral("/nonexistent/interpreter"));
     Update();
     EXPECT_EQ(update.dialogs.reports.size(), 1u);
     EXPECT_FALSE(Updating());
@@ -343,15 +376,64 @@ TEST(Download, AnInterpreterThatCannotStart) {
 // Ending the program while the interpreter runs neither kills it nor waits for it: the script
 // ends its work, then the interpreter ends by itself.
 TEST(Download, EndingTheProgramLeavesTheInterpreterAlone) {
-    TUpdateCase update(TFakeScript().Wait(1000).AppendLine("finished.txt", "finished"));
+    TUpdateCase update(TFakeScript().AwaitFile("go").AppendLine("finished.txt", "finished"));
     Update();
-    ASSERT_TRUE(RunUntil([] { return fKalvores->CommandProcess()->state() == QProcess::Running; }, kWaitMs));
-    // The program hands its QProcess over rather than deleting it, until the interpreter ends.
-    const QPointer<QProcess> child = fKalvores->CommandProcess();
+    ASSERT_TRUE(RunUntil([] { return fKalvores->CommandProcess()->Running(); }, kHangMs));
+    const std::int64_t child = fKalvores->CommandProcess()->ProcessId();
     update.program.reset();
-    ASSERT_TRUE(child && child->state() == QProcess::Running) << "the interpreter was ended with the program";
-    ASSERT_TRUE(RunUntil([] { return Exists("finished.txt"); }, kWaitMs));
-    EXPECT_TRUE(RunUntil([&] { return !child || child->state() == QProcess::NotRunning; }, kWaitMs));
+    ASSERT_TRUE(ProcessRunning(child)) << "the interpreter was ended with the program";
+    LetTheScriptGoOn();
+    ASSERT_TRUE(RunUntil([] { return Exists("finished.txt"); }, kHangMs));
+    EXPECT_TRUE(RunUntil([&] { return !ProcessRunning(child); }, kHangMs));
+}
+
+// An interpreter that ends while the update waits for its marker, whatever ends it, can bring
+// none: the update ends with the download error, and the next "Mise-à-jour" starts a new one.
+TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
+    enum class TEnd { ByTheScript, KilledWhileTheScriptRuns, AtOnce };
+    struct TCase {
+        const char* name;
+        TEnd end;
+        TFakeScript script;
+        std::string shown;  // a line the console must show
+    };
+    const std::vector<TCase> cases = {
+        {"the script ends the interpreter", TEnd::ByTheScript, TFakeScript().Print("giving up").EndInterpreter(),
+         "giving up\n"},
+        {"the interpreter is killed", TEnd::KilledWhileTheScriptRuns,
+         TFakeScript().Print("download started").AwaitFile("go"), "download started\n"},
+        // A program that ends as soon as it starts stands for an interpreter that cannot take
+        // the command: the write fails, or the end comes first.
+        {"the interpreter ends before it reads the command", TEnd::AtOnce, TFakeScript(), ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUpdateCase update(c.script);
+        const std::string formerFile = ReadFile(kalvores::kRateFile);
+        if (c.end == TEnd::AtOnce) {
+            fKalvores->CommandProcess()->SetProgram(QString::fromStdU16String(TestHelper().u16string()));
+        }
+        Update();
+        if (c.end == TEnd::KilledWhileTheScriptRuns) {
+            ASSERT_TRUE(RunUntil([&] { return ConsoleShows(c.shown); }, kHangMs));
+            KillProcess(fKalvores->CommandProcess()->ProcessId());
+        }
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+        EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText();
+        ExpectFormerRates(formerFile);
+        LetTheScriptGoOn();  // a script left behind by its killed interpreter ends too
+        if (c.end == TEnd::AtOnce) continue;
+
+        const std::int64_t ended = fKalvores->CommandProcess()->ProcessId();
+        TUpdateCase::SetScript(Copied().Print("kalvores.tmp successfully downloaded"));
+        Update();
+        EXPECT_NE(fKalvores->CommandProcess()->ProcessId(), ended);
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        EXPECT_EQ(update.dialogs.messages.size(), 1u);
+        EXPECT_EQ(Title(), kNewTitle);
+        EXPECT_TRUE(update.dialogs.reports.empty());
+    }
 }
 
 // 100 MB of output: the console keeps its last lines, memory stays bounded, and the marker at
@@ -362,7 +444,7 @@ TEST(Download, AFloodOfOutput) {
     const long rssBefore = ResidentKb();
     RestartPeakResident();
     Update();
-    ASSERT_TRUE(RunUntil([] { return !Updating(); }, 10 * kWaitMs));
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
     ExpectNewRates(update);
     EXPECT_LE(Console().memoCmd->blockCount(), kalvores::kConsoleLines);
     EXPECT_TRUE(ConsoleShows("a line of the flood, written again and again\n"));

@@ -6,11 +6,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +26,6 @@ using namespace testing_support;
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // only against a hang; every wait ends as soon as it may
 
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
@@ -58,10 +56,9 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
             return std::filesystem::exists("written") &&
                    fDownload->ConsoleText().find("line 1999 of") != std::string::npos;
         },
-        kWaitMs));
+        kHangMs));
     EXPECT_GE(fDownload->Form().memoCmd->blockCount(), 2000);
-    // The program hands its QProcess over rather than deleting it, until the interpreter ends.
-    const QPointer<QProcess> child = fKalvores->CommandProcess();
+    const std::int64_t child = fKalvores->CommandProcess()->ProcessId();
 
     // The user works on while the update waits.
     QEventLoop{}.processEvents();
@@ -83,12 +80,12 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
     QTimer safetyNet;  // against a hang, not a timing check; it goes with the test
     safetyNet.setSingleShot(true);
     QObject::connect(&safetyNet, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    safetyNet.start(kWaitMs);
+    safetyNet.start(kHangMs);
     EXPECT_EQ(QApplication::exec(), 0);
     safetyNet.stop();
     program.reset();
-    EXPECT_TRUE(RunUntil([] { return std::filesystem::exists("ended"); }, kWaitMs));
-    EXPECT_TRUE(RunUntil([&] { return !child || child->state() == QProcess::NotRunning; }, kWaitMs));
+    EXPECT_TRUE(RunUntil([] { return std::filesystem::exists("ended"); }, kHangMs));
+    EXPECT_TRUE(RunUntil([&] { return !ProcessRunning(child); }, kHangMs));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

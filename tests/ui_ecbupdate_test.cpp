@@ -23,7 +23,6 @@ using kalvores::TMsgKind;
 
 namespace {
 
-constexpr int kWaitMs = 120000;  // only against a hang; the update ends in about a second
 #if defined(_WIN32)
 constexpr const char* kScript = "wget.bat";  // the one the program runs
 #else
@@ -44,7 +43,7 @@ public:
         RunUntil([&] {
             m_said += m_server.readAll().toStdString();
             return std::regex_search(m_said, port, std::regex(" port ([0-9]+)"));
-        }, kWaitMs);
+        }, kHangMs);
         if (!port.empty()) m_url = "http://127.0.0.1:" + port[1].str() + "/";
         if (m_url.empty()) m_said += " [" + m_server.errorString().toStdString() + "]";
     }
@@ -129,7 +128,7 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
         ASSERT_EQ(fKalvores->RatesDateText(), "04.03.2019");
 
         fKalvores->Form().mFileUpdate->trigger();
-        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kWaitMs)) << fDownload->ConsoleText();
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs)) << fDownload->ConsoleText();
         const std::string console = fDownload->ConsoleText();
         EXPECT_NE(console.find("Rates from the ECB's reference file (bank's page " + c.reason + ").\n"),
                   std::string::npos) << console;

@@ -321,7 +321,7 @@ TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {
                 fKalvores->close();
             }
         });
-        QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });  // a safety net, not a timing check
+        QTimer::singleShot(kHangMs, [&] { QCoreApplication::exit(1); });  // a safety net, not a timing check
         const int result = QApplication::exec();
         quitCalled = result == 0;
         EXPECT_TRUE(quitCalled) << (viaMenu ? "Quitter" : "close box");
@@ -333,7 +333,7 @@ TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {
 TEST(SystemSettings, SeparatorsComeFromTheEnvironmentsLocale) {
     // Run by ctest under French and English locales (see tests/CMakeLists.txt).
     const char* expected = std::getenv("KALVORES_EXPECT_FORMAT");
-    if (expected == nullptr) GTEST_SKIP() << "run by the locale entries of ctest";
+    ASSERT_NE(expected, nullptr) << "run by the locale entries of ctest, which say what the locale gives";
     const TNumberFormat format = SystemNumberFormat();
     EXPECT_EQ(format, std::string(expected) == "fr" ? kFrench : kEnglish);
 }

@@ -134,12 +134,14 @@ TFakeScript& TFakeScript::Flood(std::size_t bytes, const std::string& line, TStr
     return Add({TStep::Flood, line, {}, {}, bytes, stream});
 }
 TFakeScript& TFakeScript::Wait(int ms) { return Add({TStep::Wait, {}, {}, {}, static_cast<std::size_t>(ms)}); }
+TFakeScript& TFakeScript::AwaitFile(const std::string& name) { return Add({TStep::Await, {}, {}, name}); }
 TFakeScript& TFakeScript::MakeEmptyFile(const std::string& name) { return Add({TStep::Touch, name, {}, {}}); }
 TFakeScript& TFakeScript::AppendLine(const std::string& file, const std::string& line) {
     RequireOneLine(line);
     return Add({TStep::Append, line, {}, file});
 }
 TFakeScript& TFakeScript::ReadInputLine() { return Add({TStep::Read, {}, {}, {}}); }
+TFakeScript& TFakeScript::EndInterpreter() { return Add({TStep::End, {}, {}, {}}); }
 
 // The same call in both forms: only the quoting of the names differs.
 std::string TFakeScript::HelperCall(const TStep& s, const std::string& tool,
@@ -150,6 +152,7 @@ std::string TFakeScript::HelperCall(const TStep& s, const std::string& tool,
         case TStep::Write: return tool + " write " + StreamName(s.stream) + " " + Hex(s.a);
         case TStep::Flood: return tool + " flood " + StreamName(s.stream) + " " + n + " " + Hex(s.a);
         case TStep::Wait: return tool + " sleep " + n;
+        case TStep::Await: return tool + " await " + quote(s.c);
         default: throw std::logic_error("no step of kalvores-test-helper");
     }
 }
@@ -172,10 +175,13 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
                 case TStep::LineCount:
                 case TStep::Write:
                 case TStep::Flood:
-                case TStep::Wait: script += HelperCall(s, ShQuote(helper), ShQuote); break;
+                case TStep::Wait:
+                case TStep::Await: script += HelperCall(s, ShQuote(helper), ShQuote); break;
                 case TStep::Touch: script += ": > " + ShQuote(s.a); break;
                 case TStep::Append: script += "printf '%s\\n' " + ShQuote(s.a) + " >> " + ShQuote(s.c); break;
                 case TStep::Read: script += "read reply"; break;
+                // The script runs in a shell of its own, a child of the interpreter.
+                case TStep::End: script += "kill -KILL \"$PPID\""; break;
             }
             script += "\n";
         }
@@ -203,19 +209,23 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
             case TStep::LineCount:
             case TStep::Write:
             case TStep::Flood:
-            case TStep::Wait: script += HelperCall(s, BatchQuote(helper), BatchQuote); break;
+            case TStep::Wait:
+            case TStep::Await: script += HelperCall(s, BatchQuote(helper), BatchQuote); break;
             case TStep::Touch: script += "type nul > " + BatchQuote(s.a); break;
             case TStep::Append: script += ">>" + BatchQuote(s.c) + " " + TEchoText().Literal(s.a).Command(); break;
             case TStep::Read: script += "set /p reply="; break;
+            case TStep::End: script += "exit"; break;
         }
         script += "\r\n";
     }
     return ConsoleCodePage(script);  // the code page that cmd reads it in
 }
 
+std::filesystem::path TestHelper() { return std::filesystem::path(KALVORES_TEST_HELPER).make_preferred(); }
+
 void TFakeScript::Install() const {
     const std::string name = DownloadScriptName();
-    const std::u8string helper = std::filesystem::path(KALVORES_TEST_HELPER).make_preferred().u8string();
+    const std::u8string helper = TestHelper().u8string();
     WriteFile(name, Render(name.ends_with(".bat") ? TScriptForm::Batch : TScriptForm::Sh,
                            std::string(helper.begin(), helper.end())));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ public:
     // `line` and a line end again and again, `bytes` in all; the last line may be cut short.
     TFakeScript& Flood(std::size_t bytes, const std::string& line, TStream stream = TStream::Out);
     TFakeScript& Wait(int ms);
+    // Waits until the file `name` exists: the test makes it when the script may go on.
+    TFakeScript& AwaitFile(const std::string& name);
     TFakeScript& MakeEmptyFile(const std::string& name);
     TFakeScript& AppendLine(const std::string& file, const std::string& line);
     // Reads a line of the interpreter's input; returns at the input's end too.
     TFakeScript& ReadInputLine();
+    // Ends the interpreter that runs the script, as `exit` in a batch file does.
+    TFakeScript& EndInterpreter();
 
     // The script in the given form; `helper` is the path of kalvores-test-helper.
     std::string Render(TScriptForm form, const std::string& helper) const;
@@ -42,7 +47,7 @@ public:
 
 private:
     struct TStep {
-        enum TKind { Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Touch, Append, Read };
+        enum TKind { Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Await, Touch, Append, Read, End };
         TKind kind;
         std::string a, b, c;
         std::size_t n = 0;
@@ -52,5 +57,8 @@ private:
     static std::string HelperCall(const TStep& step, const std::string& tool, std::string (*quote)(const std::string&));
     std::vector<TStep> m_steps;
 };
+
+// kalvores-test-helper, which the fake scripts call.
+std::filesystem::path TestHelper();
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // that both script forms call the same program.
 //
 //   sleep MS                        waits MS milliseconds
+//   await FILE                      waits until FILE exists (for 10 minutes at most)
 //   write out|err HEX               writes the bytes HEX spells, in one write
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
 //                                   COUNT bytes in all (cut inside a line as the count falls)
@@ -52,6 +53,15 @@ void Flood(std::FILE* stream, long long count, const std::string& line) {
     std::fflush(stream);
 }
 
+// A test lets the script go on by making the file: the script waits for the test, however slow
+// the machine, and still ends some day if the test never does.
+void AwaitFile(const std::string& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!std::ifstream(file) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 long LineCount(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return static_cast<long>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
@@ -61,6 +71,8 @@ int Run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "sleep" && argc == 3) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argv[2])));
+    } else if (command == "await" && argc == 3) {
+        AwaitFile(argv[2]);
     } else if (command == "write" && argc == 4) {
         WriteOnce(Stream(argv[2]), FromHex(argv[3]));
     } else if (command == "flood" && argc == 5) {
@@ -68,7 +80,7 @@ int Run(int argc, char** argv) {
     } else if (command == "count" && argc == 5) {
         WriteOnce(stdout, FromHex(argv[3]) + std::to_string(LineCount(argv[2])) + FromHex(argv[4]) + "\n");
     } else {
-        std::fputs("usage: kalvores-test-helper sleep|write|flood|count ...\n", stderr);
+        std::fputs("usage: kalvores-test-helper sleep|await|write|flood|count ...\n", stderr);
         return 2;
     }
     return 0;

@@ -18,6 +18,9 @@
 #endif
 #include <windows.h>
 #include <psapi.h>
+#else
+#include <signal.h>
+#include <sys/types.h>
 #endif
 
 namespace testing_support {
@@ -107,6 +110,22 @@ long PeakResidentKb() {
 // Windows keeps the peak for the process's whole life: it then includes the start-up.
 void RestartPeakResident() {}
 
+bool ProcessRunning(std::int64_t id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+void KillProcess(std::int64_t id) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) throw std::runtime_error("cannot open process " + std::to_string(id));
+    const BOOL killed = TerminateProcess(process, 9);
+    CloseHandle(process);
+    if (!killed) throw std::runtime_error("cannot end process " + std::to_string(id));
+}
+
 std::string ConsoleCodePage(const std::string& utf8) {
     if (utf8.empty()) return utf8;
     const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
@@ -138,6 +157,15 @@ long StatusKb(const char* field) {
 long ResidentKb() { return StatusKb("VmRSS:"); }
 long PeakResidentKb() { return StatusKb("VmHWM:"); }
 void RestartPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A child of ours that has ended counts as running until it is reaped (QProcess does that).
+bool ProcessRunning(std::int64_t id) { return id > 0 && kill(static_cast<pid_t>(id), 0) == 0; }
+
+void KillProcess(std::int64_t id) {
+    if (kill(static_cast<pid_t>(id), SIGKILL) != 0) {
+        throw std::runtime_error("cannot end process " + std::to_string(id) + ": " + std::strerror(errno));
+    }
+}
 
 std::string ConsoleCodePage(const std::string& utf8) { return utf8; }
 

@@ -2,6 +2,7 @@
 // process's memory use, the console's code page.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,11 @@
 #include "messages.h"
 
 namespace testing_support {
+
+// How long a test waits for what must come before it calls it a hang, in milliseconds. Waits end
+// as soon as their condition holds, so this is never a measure of speed: it lies far above what
+// the slowest run seen needs (Wine on two loaded cores).
+inline constexpr int kHangMs = 300000;
 
 // A fresh folder that is the working folder while the object lives.
 class TTempDir {
@@ -38,6 +44,10 @@ std::string InOutMessage(const std::string& doing, const std::string& name, int 
 long ResidentKb();
 long PeakResidentKb();
 void RestartPeakResident();
+
+// Whether the process `id` is there and has not ended; ending it at once, as a crash would.
+bool ProcessRunning(std::int64_t id);
+void KillProcess(std::int64_t id);
 
 // A UTF-8 text as console programs write it: in the console's (OEM) code page on Windows, where
 // cmd also reads batch files in it; unchanged elsewhere.
