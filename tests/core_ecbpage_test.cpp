@@ -381,6 +381,13 @@ TEST(ConvertEcbFile, WritesThePageOrNothing) {
     EXPECT_THROW(ConvertEcbFile("good.xml", "no-such-folder/page.html"), TInOutError);
     EXPECT_EQ(ReadFile("page.html"), "former page\n");
     EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
+
+    // Names are UTF-8, also where the system's own code page is another (Windows).
+    std::filesystem::create_directory(std::filesystem::path(u8"Devises é€"));
+    WriteFile(std::filesystem::path(u8"Devises é€/good.xml"), Ecb(k2019));
+    EXPECT_EQ(ConvertEcbFile("Devises é€/good.xml", "Devises é€/page.html"),
+              "ECB rates of 05/03/2019 converted: 31 currencies.");
+    EXPECT_EQ(ReadFile(std::filesystem::path(u8"Devises é€/page.html")), JoinLines(EcbPageLines(ReadEcbRates(Ecb(k2019)))));
 }
 
 namespace {

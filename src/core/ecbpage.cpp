@@ -12,6 +12,7 @@
 
 #include "atomicfile.h"
 #include "numformat.h"
+#include "osfile.h"
 #include "textfile.h"
 
 namespace kalvores {
@@ -305,7 +306,7 @@ std::string ReadFileBytes(const std::string& fileName) {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     errno = 0;
-    const std::unique_ptr<std::FILE, TCloser> file(std::fopen(fileName.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, TCloser> file(OpenFile(fileName, "rb"));
     if (!file) RaiseInOutError("open", fileName, errno);
     std::string bytes;
     std::array<char, 65536> buffer;
