@@ -23,19 +23,41 @@ using kalvores::TMsgKind;
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kScript = "wget.bat";  // the one the program runs
-#else
-constexpr const char* kScript = "wget.sh";
-#endif
-
 bool Updating() { return fKalvores->CommandTimer()->isActive(); }
-bool Found(const char* program) { return !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty(); }
 
-// python3's web server on 127.0.0.1 serving `folder`, on a port the system chooses.
+#if defined(_WIN32)
+
+constexpr const char* kScript = "wget.bat";  // the one the program runs
+
+// The download program that wget.bat finds first, in the rate folder, is the tests' stand-in
+// for wget.exe: its addresses name the files it gives (standin_download.cpp).
+class TLocalSite {
+public:
+    explicit TLocalSite(const std::filesystem::path& folder) : m_folder(folder) {
+        std::filesystem::copy_file(KALVORES_STANDIN, "wget.exe");
+    }
+    std::string Url(const std::string& name) const {
+        const std::filesystem::path file = m_folder / name;
+        return std::filesystem::exists(file) ? "standin:page:" + file.string() : "standin:missing";
+    }
+    std::string Said() const { return {}; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+#else
+
+constexpr const char* kScript = "wget.sh";
+
+// python3's web server on 127.0.0.1 serving `folder`, on a port the system chooses; wget.sh
+// fetches from it with wget.
 class TLocalSite {
 public:
     explicit TLocalSite(const std::filesystem::path& folder) {
+        for (const char* tool : {"wget", "python3"}) {
+            if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty()) ADD_FAILURE() << "no " << tool;
+        }
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start(QStringLiteral("python3"), {"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
                                                    QString::fromStdString(folder.string()), "0"});
@@ -51,8 +73,8 @@ public:
         m_server.kill();
         m_server.waitForFinished();
     }
-    // Empty when the server did not start.
-    const std::string& Url() const { return m_url; }
+    // The address of a file of the folder; empty when the server did not start.
+    std::string Url(const std::string& name) const { return m_url.empty() ? m_url : m_url + name; }
     const std::string& Said() const { return m_said; }
 
 private:
@@ -60,6 +82,8 @@ private:
     std::string m_said;
     std::string m_url;
 };
+
+#endif
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -79,7 +103,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
-    if (!Found("wget") || !Found("python3")) GTEST_SKIP() << "the download script needs wget, the local site python3";
     const std::string sample = ReadFile(DistFile("kalvores.txt"));
     // Today's ECB list lacks RUB, HRK and BGN and has ISK.
     std::vector<std::string> today;
@@ -115,9 +138,9 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
         if (!c.bankPage.empty()) WriteFile("site/bank.html", c.bankPage);
         WriteFile("site/ecb.xml", ReadFile(Fixture(c.ecbFile)));
         TLocalSite site(dir.Path() / "site");
-        ASSERT_FALSE(site.Url().empty()) << site.Said();
-        qputenv("KALVORES_RATES_URL", QByteArray::fromStdString(site.Url() + "bank.html"));
-        qputenv("KALVORES_ECB_URL", QByteArray::fromStdString(site.Url() + "ecb.xml"));
+        ASSERT_FALSE(site.Url("ecb.xml").empty()) << site.Said();
+        qputenv("KALVORES_RATES_URL", QByteArray::fromStdString(site.Url("bank.html")));
+        qputenv("KALVORES_ECB_URL", QByteArray::fromStdString(site.Url("ecb.xml")));
 
         WriteFile(kalvores::kRateFile, ReadFile(Fixture("pages/former-rates.txt")));
         std::filesystem::copy_file(DistFile(kScript), kScript);
