@@ -146,8 +146,12 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         long ticks = 0;  // before the session, whose end still runs ticks
         TSession session("while [ ! -e stop ]; do echo '--12:00:00-- progress'; sleep 0.01; done");
         fKalvores->Form().mFileUpdate->trigger();
-        // The console as a long download leaves it, put there at once.
-        const std::string line = std::string(bytes - 1, '.') + "\n";
+        // The console as a long download leaves it, put there at once: lines of wget's progress
+        // dots, as long as asked.
+        std::string line;
+        while (line.size() < bytes - 1) line += "  8450K .......... .......... .......... .......... 45% 1,21M 0s";
+        line.resize(bytes - 1);
+        line += "\n";
         std::string text;
         text.reserve(lines * bytes);
         for (std::size_t i = 0; i < lines; ++i) text += line;

@@ -36,9 +36,9 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
         palette.setColor(group, QPalette::Text, Qt::white);
     }
     memo->setPalette(palette);
-    // A flood of output must not grow the memo or its undo history without end.
+    // A flood of output must not grow the memo or its undo history without end: AppendOutput
+    // keeps its last kConsoleLines lines.
     memo->setUndoRedoEnabled(false);
-    memo->setMaximumBlockCount(kalvores::kConsoleLines);
 
     connect(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
     connect(memo->document(), &QTextDocument::contentsChange, this,
@@ -59,6 +59,14 @@ void TfDownload::AppendOutput(const std::string& text) {
     QTextCursor end(memo->document());
     end.movePosition(QTextCursor::End);
     end.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // The oldest lines go. (The memo's own limit would move a cursor over them line by line,
+    // laying each out for the screen: seconds for lines of 16 KB.)
+    QTextDocument* document = memo->document();
+    if (const int over = document->blockCount() - kalvores::kConsoleLines; over > 0) {
+        QTextCursor top(document);
+        top.setPosition(document->findBlockByNumber(over).position(), QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+    }
     if (following) bar->setValue(bar->maximum());
 }
 

@@ -436,6 +436,24 @@ TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
     }
 }
 
+// The console keeps its last lines, however the output comes.
+TEST(Download, TheConsoleKeepsItsLastLines) {
+    TTempDir dir;
+    WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TProgram program;
+    std::string text;
+    for (int i = 0; i < 6000; ++i) text += "line " + std::to_string(i) + "\n";
+    for (const std::size_t piece : {text.size(), std::size_t{4096}}) {
+        SCOPED_TRACE(piece);
+        fDownload->ClearConsole();
+        for (std::size_t at = 0; at < text.size(); at += piece) fDownload->AppendOutput(text.substr(at, piece));
+        QTextDocument* document = Console().memoCmd->document();
+        EXPECT_EQ(document->blockCount(), kalvores::kConsoleLines);
+        EXPECT_EQ(document->firstBlock().text().toStdString(), "line 1001");
+        EXPECT_EQ(document->lastBlock().previous().text().toStdString(), "line 5999");
+    }
+}
+
 // 100 MB of output: the console keeps its last lines, memory stays bounded, and the marker at
 // the end of the flood is still found.
 TEST(Download, AFloodOfOutput) {
