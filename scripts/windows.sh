@@ -185,13 +185,10 @@ say "Tests under Wine"
 # The offscreen platform of Windows has no system fonts to find: it is given the DejaVu faces.
 export QT_QPA_PLATFORM=offscreen
 export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
-# Two window tests are known to fail under Wine and are left out, each for its reason:
-# - Download.AFloodOfOutput: Qt's pipe reader on Windows reads ahead of the program without a
-#   bound, so 100 MB of output can raise the peak memory past the test's 64 MB (33 to 190 MB
-#   seen under Wine, 9.5 MB on Linux): a fault of the program on Windows, still open;
+# One window test is known to fail under Wine and is left out, for its reason:
 # - MainWindow.LayoutAndMenus: the offscreen platform draws with the DejaVu faces here, wider
 #   than the Windows faces the layout was drawn for, so two captions overflow their places.
-known_failures='^(Download\.AFloodOfOutput|MainWindow\.LayoutAndMenus)$'
+known_failures='^(MainWindow\.LayoutAndMenus)$'
 echo "Left out: $known_failures"
 status=0
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "$known_failures") || status=$?
@@ -224,16 +221,29 @@ done
 
 # --- The installer under Wine, as a user would run it ---------------------------------------
 say "The installer under Wine: silent install, the shortcut, a reinstall, the uninstall"
-unix_of() { WINEDEBUG=-all winepath -u "$1" 2>/dev/null; }
-win_env() { "$top/cmake/windows/wine-run.sh" cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
+# The folders are worked out from the prefix itself, not by asking Wine programs (cmd's echo,
+# winepath), whose output can come with other lines: the user's folder is the one folder of
+# drive_c/users besides Public, and a Windows path maps to the prefix's drives as Wine maps it.
+wine_user=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public)
+[ -n "$wine_user" ] && [ "$(printf '%s\n' "$wine_user" | wc -l)" -eq 1 ] \
+  || { echo "No single user folder in $WINEPREFIX/drive_c/users: $wine_user" >&2; exit 1; }
+unix_of() {  # unix_of 'C:\users\...': the file's path here; Windows names ignore case
+  local path=${1//\\//}
+  case "${path:0:2}" in
+    [cC]:) printf '%s' "$WINEPREFIX/drive_c${path:2}" ;;
+    [zZ]:) printf '%s' "${path:2}" ;;
+    *) printf '%s' "$path" ;;
+  esac
+}
+same_path() { [ "${1,,}" = "${2,,}" ]; }
 failures=0
 check() {  # check WHAT CONDITION...
   local what=$1; shift
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
-program_dir=$(unix_of "$(win_env LOCALAPPDATA)\\Programs\\Kalvores")
-rates_dir=$(unix_of "$(win_env APPDATA)\\Kalvores")
-shortcut=$(unix_of "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Kalvores.lnk")
+program_dir=$wine_user/AppData/Local/Programs/Kalvores
+rates_dir=$wine_user/AppData/Roaming/Kalvores
+shortcut="$wine_user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Kalvores.lnk"
 rm -rf "$program_dir" "$rates_dir" "$shortcut"
 
 "$top/cmake/windows/wine-run.sh" "$setup_file" /S
@@ -244,16 +254,17 @@ check "the Start-menu shortcut is there" test -f "$shortcut"
 if [ -f "$shortcut" ]; then
   { read -r target; read -r workdir; } < <(python3 "$top/cmake/windows/lnk-info.py" "$shortcut")
   echo "shortcut: target $target, working folder $workdir"
-  check "the shortcut starts kalvores.exe" test "$(unix_of "$target")" = "$program_dir/kalvores.exe"
-  check "the shortcut starts it in the rate folder" test "$(unix_of "$workdir")" = "$rates_dir"
+  check "the shortcut starts kalvores.exe" same_path "$(unix_of "$target")" "$program_dir/kalvores.exe"
+  check "the shortcut starts it in the rate folder" same_path "$(unix_of "$workdir")" "$rates_dir"
 fi
 
+# Waits below end as soon as their condition holds; their limit of 5 minutes is against a hang.
 # Started through its shortcut, on a screen (the installed program has only the platform plugin
 # of a real Windows desktop), the program reads the rates of its folder and keeps running.
 (env -u QT_QPA_PLATFORM -u QT_QPA_FONTDIR xvfb-run -a -s "-screen 0 1366x768x24" \
    "$top/cmake/windows/wine-run.sh" start /wait /unix "$shortcut" >/dev/null 2>&1 || true) &
 running=""
-for _ in $(seq 150); do
+for _ in $(seq 1500); do
   running=$(pgrep -f 'Programs.Kalvores.kalvores\.exe' | head -n 1 || true)
   [ -n "$running" ] && break
   sleep 0.2
@@ -274,7 +285,7 @@ check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" 
 
 # The uninstaller copies itself away and returns at once: wait for it to be done.
 "$top/cmake/windows/wine-run.sh" "$program_dir/uninstall.exe" /S
-for _ in $(seq 150); do [ -e "$program_dir" ] || break; sleep 0.2; done
+for _ in $(seq 1500); do [ -e "$program_dir" ] || break; sleep 0.2; done
 check "the uninstall removes the program" test ! -e "$program_dir"
 check "the uninstall removes the shortcut" test ! -e "$shortcut"
 check "the uninstall leaves the user's rates" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"

@@ -11,13 +11,13 @@ SCRIPT=$1
 PAGE_FIXTURE=$2
 CONVERTER=$3
 ECB_FIXTURE=$4
-SKIP=77
-STALL=25   # seconds the slow answer waits: longer than wget.sh's time-out of 20
+STALL=90   # seconds the slow answer waits: far longer than wget.sh's time-out of 20, also on a loaded machine
 
+# Both come with the test command's packages: without them the test cannot prove anything.
 for tool in wget python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed."
-        exit $SKIP
+        echo "FAILED: $tool is not installed."
+        exit 1
     fi
 done
 
@@ -66,15 +66,17 @@ PY
 python3 -u "$WORK/server.py" "$WORK/site" "$STALL" > "$WORK/server.log" 2>&1 &
 SERVER=$!
 PORT=""
-for _ in $(seq 100); do
+# As long as the server runs, for 5 minutes at most: a limit against a hang, not a measure.
+for _ in $(seq 3000); do
     PORT=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$WORK/server.log" | head -n 1)
     [ -n "$PORT" ] && break
+    kill -0 "$SERVER" 2>/dev/null || break
     sleep 0.1
 done
 if [ -z "$PORT" ]; then
-    echo "SKIPPED: the local web server did not start:"
+    echo "FAILED: the local web server did not start:"
     cat "$WORK/server.log"
-    exit $SKIP
+    exit 1
 fi
 SITE="http://127.0.0.1:$PORT"
 
