@@ -40,8 +40,9 @@ qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 # The compilers' own versions: their runtime libraries are shipped beside the Qt built with them.
 compilers=$(x86_64-w64-mingw32-g++-posix --version | head -n 1; x86_64-w64-mingw32-gcc-posix --version | head -n 1)
 # The cache entry is named after everything that shapes it, so a changed switch, compiler or
-# toolchain builds afresh.
-qt_key=$(printf '%s\n' "$qt_version" "$compilers" "${qt_options[@]}" "${qt_cmake_options[@]}" \
+# toolchain builds afresh; the checkout's own folder is left out, so that every clone of the
+# same sources shares it.
+qt_key=$(printf '%s\n' "$qt_version" "$compilers" "${qt_options[@]}" "${qt_cmake_options[@]//"$top"/.}" \
            | cat - "$toolchain" | sha256sum | cut -c1-12)
 qt_prefix=$cache/qt-$qt_key
 qt_done=$qt_prefix/.kalvores-complete
