@@ -1,8 +1,10 @@
 // The console window.
 #include "kalvores_u2.h"
 
+#include <QKeySequence>
 #include <QPalette>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <string_view>
@@ -40,6 +42,8 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     memo->setMaximumBlockCount(kalvores::kConsoleLines);
 
     connect(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
+    // Esc closes the console as "Fermer" does, also while the focus is in its text.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TfDownload::btCloseClick);
     connect(memo, &QPlainTextEdit::textChanged, this, [this] { m_consoleChanged = true; });
 }
 
