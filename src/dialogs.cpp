@@ -58,7 +58,7 @@ bool BreaksAnAddress(const QString& paragraph, const std::vector<std::pair<qsize
     return breaks;
 }
 
-// A message box that, once laid out, widens itself where its wrapping would break an address.
+// A message box that, once laid out, widens its text where the wrapping would break an address.
 class TMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -70,7 +70,9 @@ protected:
         if (label == nullptr || !label->wordWrap()) return;
         const int width = label->contentsRect().width();
         const int wider = WidthKeepingAddressesWhole(label->text(), label->font(), width);
-        if (wider > width) setFixedWidth(this->width() + wider - width);
+        // As the label's minimum, the width holds each time the box works out its size again (it
+        // does on every layout request), and the box is then just wide enough for it.
+        if (wider > width) label->setMinimumWidth(label->width() + wider - width);
     }
 };
 

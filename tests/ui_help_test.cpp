@@ -339,6 +339,9 @@ TEST_F(HelpWindow, TheAboutBoxShowsItsTextUnalteredWithTheAddressOnOneLine) {
             MakeMessageBox(kAboutCaption, AboutText(), kalvores::TMsgKind::Information, nullptr);
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // The box works out its size again on every layout request; the first come at once.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(U8(box->windowTitle()), "About \"Kalvores\"");
@@ -351,7 +354,9 @@ TEST_F(HelpWindow, TheAboutBoxShowsItsTextUnalteredWithTheAddressOnOneLine) {
         QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
         const QString copied = QApplication::clipboard()->text();
         // Windows copies the whole box (caption, text, buttons); elsewhere the box copies nothing.
-        if (!copied.isEmpty()) EXPECT_TRUE(copied.contains(about)) << U8(copied);
+        if (!copied.isEmpty()) {
+            EXPECT_TRUE(copied.contains(about)) << U8(copied);
+        }
         EXPECT_FALSE(copied.contains(QChar(0x2060)));
 
         // The wrapped lines break between words, never inside the address.

@@ -253,7 +253,9 @@ TEST_F(Keyboard, ControlsCarryFrenchNamesAndTheirRoles) {
     for (const TNamed& n : named) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n.widget);
         ASSERT_NE(iface, nullptr) << n.name;
-        if (n.role != QAccessible::NoRole) EXPECT_EQ(iface->role(), n.role) << n.name;
+        if (n.role != QAccessible::NoRole) {
+            EXPECT_EQ(iface->role(), n.role) << n.name;
+        }
         EXPECT_EQ(U8(iface->text(QAccessible::Name)), n.name);
     }
     // The lists: their value is the chosen code; the name that Windows' screen readers get is the
