@@ -246,16 +246,13 @@ TEST_F(Keyboard, ControlsCarryFrenchNamesAndTheirRoles) {
         {Main().btCalc, QAccessible::Button, "Calculer"},
         {Help().btClose, QAccessible::Button, "Fermer"},
         {fKalvores, QAccessible::Window, "Cours de change"},
-        // Plain windows: Qt gives them the role of a client area, which is not checked here.
-        {fHelp, QAccessible::NoRole, "Aide \"Kalvores\""},
-        {fDownload, QAccessible::NoRole, "Console de mise-à-jour - Cours de change"},
+        {fHelp, QAccessible::Window, "Aide \"Kalvores\""},
+        {fDownload, QAccessible::Window, "Console de mise-à-jour - Cours de change"},
     };
     for (const TNamed& n : named) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n.widget);
         ASSERT_NE(iface, nullptr) << n.name;
-        if (n.role != QAccessible::NoRole) {
-            EXPECT_EQ(iface->role(), n.role) << n.name;
-        }
+        EXPECT_EQ(iface->role(), n.role) << n.name;
         EXPECT_EQ(U8(iface->text(QAccessible::Name)), n.name);
     }
     // The lists: their value is the chosen code; the name that Windows' screen readers get is the
