@@ -3,9 +3,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,12 +25,61 @@ QMessageBox::Icon IconOf(kalvores::TMsgKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// The spans of the addresses in one paragraph: each run of non-blank characters holding "://",
+// with the brackets and stops around it.
+std::vector<std::pair<qsizetype, qsizetype>> AddressSpans(const QString& paragraph) {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype start = 0;
+    while (start < paragraph.size()) {
+        while (start < paragraph.size() && paragraph[start].isSpace()) ++start;
+        qsizetype end = start;
+        while (end < paragraph.size() && !paragraph[end].isSpace()) ++end;
+        if (paragraph.mid(start, end - start).contains(QLatin1String("://"))) spans.emplace_back(start, end);
+        start = end;
+    }
+    return spans;
+}
+
+// Whether wrapping `paragraph` at `width`, as a word-wrapped label does, starts a line inside an
+// address.
+bool BreaksAnAddress(const QString& paragraph, const std::vector<std::pair<qsizetype, qsizetype>>& spans,
+                     const QFont& font, int width) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    bool breaks = false;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        for (const auto& [from, to] : spans) breaks = breaks || (line.textStart() > from && line.textStart() < to);
+    }
+    layout.endLayout();
+    return breaks;
+}
+
+// A message box that, once laid out, widens its text where the wrapping would break an address.
+class TMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // fixes the size and the wrapping
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr || !label->wordWrap()) return;
+        const int width = label->contentsRect().width();
+        const int wider = WidthKeepingAddressesWhole(label->text(), label->font(), width);
+        // As the label's minimum, the width holds each time the box works out its size again (it
+        // does on every layout request), and the box is then just wide enough for it.
+        if (wider > width) label->setMinimumWidth(label->width() + wider - width);
+    }
+};
+
 TDialogs QtDialogs() {
     TDialogs d;
     d.message = [](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
-        QMessageBox box(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(KeepAddressesWhole(text)),
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        MakeMessageBox(caption, text, kind, QApplication::activeWindow())->exec();
     };
     d.errorReport = [](const std::string& title, const std::string& text) {
         QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text),
@@ -53,30 +109,25 @@ void ShowMessage(const std::string& caption, const std::string& text, kalvores::
     Dialogs().message(caption, text, kind);
 }
 
-std::string KeepAddressesWhole(std::string_view text) {
-    constexpr std::string_view kWordJoiner = "\u2060";
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::string shown;
-    shown.reserve(text.size());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && !isBlank(text[end])) ++end;
-        const std::string_view word = text.substr(start, end - start);
-        if (word.find("://") == std::string_view::npos) {
-            shown += word;
-        } else {
-            for (std::size_t i = 0; i < word.size(); ++i) {
-                // Between characters only: never before a UTF-8 continuation byte.
-                const bool continuation = (static_cast<unsigned char>(word[i]) & 0xC0) == 0x80;
-                if (i > 0 && !continuation) shown += kWordJoiner;
-                shown += word[i];
-            }
-        }
-        while (end < text.size() && isBlank(text[end])) shown += text[end++];
-        start = end;
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text,
+                                            kalvores::TMsgKind kind, QWidget* parent) {
+    return std::make_unique<TMessageBox>(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+                                         QMessageBox::Ok, parent);
+}
+
+int WidthKeepingAddressesWhole(const QString& text, const QFont& font, int width) {
+    // The label wraps each paragraph (between line ends) on its own.
+    int wanted = width;
+    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("[\\r\\n]")))) {
+        const auto spans = AddressSpans(paragraph);
+        if (spans.empty()) continue;
+        // A line as wide as the paragraph up to the end of its last address breaks none of them.
+        const int most = width + QFontMetrics(font).horizontalAdvance(paragraph.left(spans.back().second)) + 1;
+        int fits = wanted;
+        while (fits < most && BreaksAnAddress(paragraph, spans, font, fits)) ++fits;
+        if (fits < most) wanted = fits;
     }
-    return shown;
+    return wanted;
 }
 
 std::string ErrorReportText(std::string_view message) {

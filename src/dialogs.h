@@ -5,11 +5,17 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <stdexcept>
 #include <string_view>
 
 #include "messages.h"
+
+class QFont;
+class QMessageBox;
+class QString;
+class QWidget;
 
 enum class TReportAnswer { Ok, Abort };
 
@@ -24,9 +30,13 @@ TDialogs& Dialogs();
 
 void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind);
 
-// The text as the message dialog shows it: an address (a word holding "://") is joined into one
-// piece with word joiners, so that the wrapping of the lines never breaks it.
-std::string KeepAddressesWhole(std::string_view text);
+// The message dialog as the program shows it: the text exactly as given, wrapped so that no
+// address (a word holding "://") is broken across two lines; the box is made wider for that.
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text,
+                                            kalvores::TMsgKind kind, QWidget* parent);
+// The smallest width, from `width` on, at which the wrapped lines of `text` in `font` break no
+// address; `width` itself when none within an address's width more does.
+int WidthKeepingAddressesWhole(const QString& text, const QFont& font, int width);
 
 // The text of the default error report for an error message.
 std::string ErrorReportText(std::string_view message);

@@ -1,13 +1,19 @@
 // The main window: start, tables, display order, selection lists, conversion, menus.
 #include "kalvores_u1.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -77,6 +83,35 @@ int TextRoom(const QLineEdit* box) {
     return contents.width() - 2 * 2 - 1 - cursor;
 }
 
+// The menu bar in the application's style, but with the title that Alt or the arrow keys have made
+// current drawn as an open one: some styles (Fusion among them) highlight a title only while its
+// menu is open, so a keyboard user could not see where he is.
+class TMenuBarStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected) &&
+            !(item->state & State_Sunken)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+void ShowCurrentMenuTitle(QMenuBar* bar) {
+    QStyle* base = QStyleFactory::create(QApplication::style()->name());
+    if (base == nullptr) return;  // a style of the application's own making: left as it is
+    auto* style = new TMenuBarStyle(base);
+    style->setParent(bar);
+    bar->setStyle(style);
+}
+
 }  // namespace
 
 kalvores::TNumberFormat SystemNumberFormat() {
@@ -111,6 +146,7 @@ TfKalvores::TfKalvores(QWidget* parent)
         w->setFont(SizedFont(kResultCell));
     }
     m_resultFont = ui->edArrivee->font();
+    ShowCurrentMenuTitle(ui->mMenu);
 
     prCmd = NewCommandProcess();
     tiCmd = new QTimer(this);
@@ -230,6 +266,13 @@ void TfKalvores::btCalcClick() {
         const std::string result = Convert(S(ui->edDepart->text()), S(ui->cobDepart->currentText()),
                                            S(ui->cobArrivee->currentText()), Rates, m_format, messages);
         ui->edArrivee->setText(Q(result));
+        if (!result.empty()) {
+            // The focus stays in the amount box, so a screen reader would not read the new text by
+            // itself. A value change with the text as its value is what Qt's UI Automation bridge
+            // turns into a notification that Windows' screen readers speak wherever the focus is.
+            QAccessibleValueChangeEvent said(ui->edArrivee, ui->edArrivee->text());
+            QAccessible::updateAccessibility(&said);
+        }
     });
 }
 

@@ -1,8 +1,12 @@
 // The console window.
 #include "kalvores_u2.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeySequence>
 #include <QPalette>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,7 +20,19 @@
 
 TfDownload* fDownload = nullptr;
 
+namespace {
+
+// As the help window: a window for a screen reader, not the client area Qt makes of a plain widget.
+QAccessibleInterface* ConsoleWindowInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("TfDownload") || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
+
 TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfDownload>()) {
+    static const bool windowRole = (QAccessible::installFactory(&ConsoleWindowInterface), true);
+    (void)windowRole;
     ui->setupUi(this);
     // No buttons in the title bar; a fixed border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -43,6 +59,8 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     connect(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
     connect(memo->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { TestChangedLines(position, added); });
+    // Esc closes the console as "Fermer" does, also while the focus is in its text.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TfDownload::btCloseClick);
 }
 
 TfDownload::~TfDownload() = default;

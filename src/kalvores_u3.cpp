@@ -1,6 +1,13 @@
 // The help window and the About text.
 #include "kalvores_u3.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <QShortcut>
+#include <utility>
+
 #include "dialogs.h"
 #include "fonts.h"
 #include "placement.h"
@@ -8,7 +15,20 @@
 
 TfHelp* fHelp = nullptr;
 
+namespace {
+
+// Qt gives a window that is a plain widget the role of a client area, which a screen reader does
+// not take for a window (on Linux it then hears of no activation): this one is a window.
+QAccessibleInterface* HelpWindowInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("TfHelp") || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
+
 TfHelp::TfHelp(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfHelp>()) {
+    static const bool windowRole = (QAccessible::installFactory(&HelpWindowInterface), true);
+    (void)windowRole;
     ui->setupUi(this);
     // A title bar without any button: the window is closed by "Fermer" or by Aide > "Aide".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -17,6 +37,22 @@ TfHelp::TfHelp(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfHel
     setAttribute(Qt::WA_QuitOnClose, false);
     ui->memoHelp->setFont(FixedFont(15));
     connect(ui->btClose, &QPushButton::clicked, this, &TfHelp::btCloseClick);
+
+    // The text stays out of the Tab order and the focus on "Fermer": while the window is active,
+    // these keys scroll the text wherever the focus is, and Esc closes the window as "Fermer" does.
+    QScrollBar* bar = ui->memoHelp->verticalScrollBar();
+    const std::pair<QKeySequence, QAbstractSlider::SliderAction> scrollKeys[] = {
+        {QKeySequence(Qt::Key_Up), QAbstractSlider::SliderSingleStepSub},
+        {QKeySequence(Qt::Key_Down), QAbstractSlider::SliderSingleStepAdd},
+        {QKeySequence(Qt::Key_PageUp), QAbstractSlider::SliderPageStepSub},
+        {QKeySequence(Qt::Key_PageDown), QAbstractSlider::SliderPageStepAdd},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), QAbstractSlider::SliderToMinimum},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& [key, action] : scrollKeys) {
+        connect(new QShortcut(key, this), &QShortcut::activated, bar, [bar, action = action] { bar->triggerAction(action); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TfHelp::btCloseClick);
 }
 
 TfHelp::~TfHelp() = default;

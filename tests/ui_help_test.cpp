@@ -2,14 +2,20 @@
 // the Aide menu's show/hide, "Fermer", the About text, and Quitter with the help window open.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
-#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -299,27 +305,71 @@ TEST_F(HelpWindow, InfoShowsTheAboutBoxWithDescriptionEmptyLineAndVersion) {
     EXPECT_FALSE(fHelp->isVisible()) << "Info leaves the help window alone";
 }
 
-TEST_F(HelpWindow, TheAboutBoxKeepsItsAddressOnOneLine) {
-    // As the message dialog shows it: the same text, with no place to break a line inside the
-    // address, its brackets and full stop.
-    const QString shown = QString::fromStdString(KeepAddressesWhole(AboutText()));
-    QString plain = shown;
-    plain.remove(QChar(0x2060));
-    EXPECT_EQ(U8(plain), AboutText());
-    const QString joiner(QChar(0x2060));
-    const qsizetype from = shown.indexOf(QStringLiteral("(") + joiner + QStringLiteral("h"));
-    const qsizetype to = shown.indexOf(QStringLiteral(")") + joiner + QStringLiteral(".")) + 3;
-    ASSERT_GT(from, 0);
-    ASSERT_GT(to, from);
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, shown);
-    int breaks = 0;
-    for (qsizetype at = lines.toNextBoundary(); at != -1; at = lines.toNextBoundary()) {
-        EXPECT_FALSE(at > from && at < to) << "a line may break at " << at << " inside the address";
-        ++breaks;
+// The lines of a paragraph as a word-wrapped label of `width` lays them out.
+QStringList WrappedLines(const QString& paragraph, const QFont& font, int width) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << paragraph.mid(line.textStart(), line.textLength());
     }
-    EXPECT_GT(breaks, 10) << "the rest of the text still wraps between words";
-    // Texts without an address are shown as they are.
-    EXPECT_EQ(KeepAddressesWhole("Il faut bien entrer un montant!"), "Il faut bien entrer un montant!");
+    layout.endLayout();
+    return lines;
+}
+
+TEST_F(HelpWindow, TheAboutBoxShowsItsTextUnalteredWithTheAddressOnOneLine) {
+    const QString about = QString::fromStdString(AboutText());
+    const qsizetype open = about.indexOf(QStringLiteral("(https://"));
+    const qsizetype close = about.indexOf(QStringLiteral(")."), open) + 2;
+    ASSERT_GT(open, 0);
+    const QString address = about.mid(open, close - open);
+    const QString firstParagraph = about.left(about.indexOf(QLatin1Char('\r')));
+    const QFont saved = QApplication::font();
+    // Font sizes move the place where the lines wrap across the whole address.
+    for (int pixels = 9; pixels <= 22; ++pixels) {
+        SCOPED_TRACE("font of " + std::to_string(pixels) + " px");
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(kAboutCaption, AboutText(), kalvores::TMsgKind::Information, nullptr);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // The box works out its size again on every layout request; the first come at once.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(U8(box->windowTitle()), "About \"Kalvores\"");
+        // What is shown, what a screen reader gets and what Ctrl+C copies: the text itself.
+        EXPECT_EQ(U8(label->text()), AboutText());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(U8(iface->text(QAccessible::Name)), AboutText());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        // Windows copies the whole box (caption, text, buttons); elsewhere the box copies nothing.
+        if (!copied.isEmpty()) {
+            EXPECT_TRUE(copied.contains(about)) << U8(copied);
+        }
+        EXPECT_FALSE(copied.contains(QChar(0x2060)));
+
+        // The wrapped lines break between words, never inside the address.
+        ASSERT_TRUE(label->wordWrap());
+        const QStringList lines = WrappedLines(firstParagraph, label->font(), label->contentsRect().width());
+        EXPECT_GT(lines.size(), 1) << "the description is wrapped";
+        const bool whole = std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(address); });
+        EXPECT_TRUE(whole) << U8(lines.join(QStringLiteral(" | ")));
+        EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+    }
+    QApplication::setFont(saved);
+    // A text without an address keeps the width it is given.
+    EXPECT_EQ(WidthKeepingAddressesWhole(QStringLiteral("Il faut bien entrer un montant!"), saved, 40), 40);
 }
 
 // ---- Quitter

@@ -226,7 +226,11 @@ TEST(MainWindow, LayoutAndMenus) {
     EXPECT_EQ(Form().Label4->pos(), QPoint(600, 572));
     EXPECT_EQ(Form().Label5->pos(), QPoint(884, 532));
     EXPECT_EQ(Form().Label6->pos(), QPoint(884, 572));
-    EXPECT_EQ(Form().Label5->text().toStdString(), "Devise d'arrivée");
+    // The captions as a screen reader gets them: the text on screen without its access-key marker.
+    EXPECT_EQ(AccessibleName(Form().Label3), "Devise de départ");
+    EXPECT_EQ(AccessibleName(Form().Label4), "Montant");
+    EXPECT_EQ(AccessibleName(Form().Label5), "Devise d'arrivée");
+    EXPECT_EQ(AccessibleName(Form().Label6), "Montant");
     EXPECT_EQ(Form().btCalc->text().toStdString(), "Calculer");
     auto cellHeight = [](QWidget* w) { return QFontMetricsF(w->font()).ascent() + QFontMetricsF(w->font()).descent(); };
     EXPECT_NEAR(cellHeight(Form().stTitle), 18, 1);
@@ -234,9 +238,9 @@ TEST(MainWindow, LayoutAndMenus) {
     EXPECT_NEAR(cellHeight(Form().edDepart), 17, 1);
     EXPECT_NEAR(cellHeight(Form().Label5), 17, 1);
     // The captions fit beside the lists, the rates in their column.
-    EXPECT_LE(Form().Label3->fontMetrics().horizontalAdvance(Form().Label3->text()),
+    EXPECT_LE(Form().Label3->fontMetrics().horizontalAdvance(QString::fromStdString(AccessibleName(Form().Label3))),
               Form().cobDepart->x() - Form().Label3->x());
-    EXPECT_LE(Form().Label5->fontMetrics().horizontalAdvance(Form().Label5->text()),
+    EXPECT_LE(Form().Label5->fontMetrics().horizontalAdvance(QString::fromStdString(AccessibleName(Form().Label5))),
               Form().cobArrivee->x() - Form().Label5->x());
     EXPECT_TRUE(Form().edArrivee->isReadOnly());
     EXPECT_TRUE(Form().edDepart->alignment() & Qt::AlignRight);
@@ -285,19 +289,19 @@ TEST(MainWindow, LayoutAndMenus) {
         {Form().mHelpAbout, "Info", false, false},
     };
     for (const auto& i : items) {
-        EXPECT_EQ(i.action->text().toStdString(), i.text);
+        EXPECT_EQ(AccessibleName(i.action), i.text);
         EXPECT_EQ(i.action->isCheckable(), i.checkable) << i.text;
         EXPECT_EQ(i.action->isChecked(), i.checked) << i.text;
     }
     const auto menus = Form().mMenu->actions();
     ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0]->text().toStdString(), "Fichier");
-    EXPECT_EQ(menus[1]->text().toStdString(), "Options");
-    EXPECT_EQ(menus[2]->text().toStdString(), "Aide");
+    EXPECT_EQ(AccessibleName(menus[0]), "Fichier");
+    EXPECT_EQ(AccessibleName(menus[1]), "Options");
+    EXPECT_EQ(AccessibleName(menus[2]), "Aide");
     const auto options = Form().mOptions->actions();
     ASSERT_EQ(options.size(), 4);
     EXPECT_EQ(options[0]->menu(), Form().mOptionsSort);
-    EXPECT_EQ(Form().mOptionsSort->title().toStdString(), "Tri des données dans les tableaux");
+    EXPECT_EQ(AccessibleName(Form().mOptionsSort->menuAction()), "Tri des données dans les tableaux");
     EXPECT_EQ(options[1], Form().mOptionsSelLimit);
     EXPECT_TRUE(options[2]->isSeparator());
     EXPECT_EQ(options[3], Form().mOptionsConsole);

@@ -1,6 +1,8 @@
 // main() of the window tests: a QApplication on the offscreen platform, then GoogleTest.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 
 #include "kalvores_u1.h"
@@ -38,6 +40,23 @@ TProgram::TProgram(std::optional<kalvores::TNumberFormat> format) {
 }
 
 TProgram::~TProgram() { DestroyWindows(); }
+
+std::string AccessibleName(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name).toStdString() : std::string("(no interface)");
+}
+
+std::string AccessibleName(QAction* action) {
+    // A menu item has its interface as a child of the menu's or the menu bar's.
+    for (QObject* shownBy : action->associatedObjects()) {
+        QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(shownBy);
+        for (int i = 0; owner && i < owner->childCount(); ++i) {
+            QAccessibleInterface* item = owner->child(i);
+            if (item && item->object() == action) return item->text(QAccessible::Name).toStdString();
+        }
+    }
+    return "(no interface)";
+}
 
 }  // namespace testing_support
 

@@ -12,7 +12,15 @@
 #include "numformat.h"
 #include "test_support.h"
 
+class QAction;
+class QObject;
+
 namespace testing_support {
+
+// The name that a screen reader gets for a widget, or for a menu item or menu title through the
+// menu or menu bar that shows it; "(no interface)" when there is none.
+std::string AccessibleName(QObject* object);
+std::string AccessibleName(QAction* action);
 
 struct TErrorReport {
     std::string title;

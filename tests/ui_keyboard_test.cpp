@@ -1,0 +1,413 @@
+// The whole job without a mouse and with a screen reader: access keys and menus through key
+// events, the help window's keys, Esc in the console, and what a screen reader gets through
+// QAccessible (names, roles, label relations, the event that announces a result).
+//
+// The events are caught as a platform's bridge to the screen reader receives them: a bridge
+// plugin linked into this test, which Qt loads like the real ones.
+#define QT_STATICPLUGIN
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleBridge>
+#include <QAccessibleBridgePlugin>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtPlugin>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "kalvores_u3.h"
+#include "placement.h"
+#include "ui_kalvores_u1.h"
+#include "ui_kalvores_u2.h"
+#include "ui_kalvores_u3.h"
+#include "ui_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct TValueChange {
+    QObject* object;
+    QString value;
+};
+
+std::vector<TValueChange>& ValueChanges() {
+    static std::vector<TValueChange> changes;
+    return changes;
+}
+
+// The values announced for one object (the lists announce theirs too).
+std::vector<std::string> ValuesOf(QObject* object) {
+    std::vector<std::string> values;
+    for (const TValueChange& change : ValueChanges()) {
+        if (change.object == object) values.push_back(change.value.toUtf8().toStdString());
+    }
+    return values;
+}
+
+class TRecordingBridge final : public QAccessibleBridge {
+public:
+    void setRootObject(QAccessibleInterface*) override {}
+    void notifyAccessibilityUpdate(QAccessibleEvent* event) override {
+        if (event->type() == QAccessible::ValueChanged) {
+            ValueChanges().push_back({event->object(), static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()});
+        }
+    }
+};
+
+}  // namespace
+
+class TRecordingBridgePlugin final : public QAccessibleBridgePlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "support/recording_bridge.json")
+
+public:
+    QAccessibleBridge* create(const QString&) override { return new TRecordingBridge; }
+};
+
+Q_IMPORT_PLUGIN(TRecordingBridgePlugin)
+
+namespace {
+
+std::string U8(const QString& s) { return s.toUtf8().toStdString(); }
+
+Ui::TfKalvores& Main() { return fKalvores->Form(); }
+Ui::TfHelp& Help() { return fHelp->Form(); }
+Ui::TfDownload& Console() { return fDownload->Form(); }
+
+// A key pressed as the user presses it: to the widget that has the focus, shortcuts first.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr) target = QApplication::focusWidget();
+    if (target == nullptr) target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window takes the keys";
+    QTest::keyClick(target, key, modifiers);
+}
+
+QString Accessible(QWidget* widget, QAccessible::Text text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(text) : QStringLiteral("(no interface)");
+}
+
+// The main window of a start with the sample rates, active, the focus where the program puts it.
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile("kalvores.txt", ReadFile(DistFile("kalvores.txt")));
+        program = std::make_unique<TProgram>(kalvores::TNumberFormat::French());
+        ASSERT_TRUE(dialogs.reports.empty()) << dialogs.reports.front().text;
+        ShowInFront(fKalvores);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores));
+        ValueChanges().clear();
+    }
+
+    TTempDir dir;
+    TDialogRecorder dialogs;
+    std::unique_ptr<TProgram> program;
+};
+
+// ---- The conversion panel
+
+TEST_F(Keyboard, TheWholeConversionFromTheKeyboardAlone) {
+    EXPECT_EQ(QApplication::focusWidget(), Main().edDepart) << "the amount box takes the focus first";
+
+    // Alt+D reaches the departure list; its keys choose the currency as a drop-down list's do.
+    Press(Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Main().cobDepart);
+    struct TListKey {
+        Qt::Key key;
+        const char* chosen;
+    };
+    // One letter only per list: a second one typed soon after would extend the search ("JG"), one
+    // typed later would start a new one, and the test must not depend on which.
+    for (const TListKey& k : std::vector<TListKey>{{Qt::Key_End, "CZK"}, {Qt::Key_Home, "EUR"},
+                                                   {Qt::Key_Down, "USD"}, {Qt::Key_Down, "GBP"},
+                                                   {Qt::Key_Down, "CHF"}, {Qt::Key_Up, "GBP"},
+                                                   {Qt::Key_Home, "EUR"}, {Qt::Key_G, "GBP"}}) {
+        Press(k.key);
+        EXPECT_EQ(U8(Main().cobDepart->currentText()), k.chosen) << "after key " << k.key;
+    }
+    // Tab goes back into the designed order.
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Main().edDepart);
+
+    Press(Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Main().cobArrivee);
+    Press(Qt::Key_J);
+    EXPECT_EQ(U8(Main().cobArrivee->currentText()), "JPY");
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Main().edDepart);
+
+    // Alt+M reaches the amount box too; type, Enter.
+    Press(Qt::Key_R, Qt::AltModifier);
+    Press(Qt::Key_M, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Main().edDepart);
+    QTest::keyClicks(Main().edDepart, QStringLiteral("100"));
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(dialogs.reports.empty()) << dialogs.reports.front().text;
+
+    // The result was announced, and can be reached and read: (1 / 0.8636) x 100 x 126.8.
+    EXPECT_EQ(ValuesOf(Main().edArrivee), std::vector<std::string>{"14 682,72"});
+    Press(Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Main().edArrivee);
+    QAccessibleInterface* result = QAccessible::queryAccessibleInterface(Main().edArrivee);
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(result->textInterface(), nullptr);
+    EXPECT_EQ(U8(result->textInterface()->text(0, result->textInterface()->characterCount())), "14 682,72");
+    EXPECT_TRUE(result->state().readOnly);
+    EXPECT_TRUE(result->state().focused);
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(QApplication::focusWidget() == Main().edDepart || QApplication::focusWidget() == Main().btCalc)
+        << "Tab from the result leads back to the amount box and the button";
+
+    // A refused conversion writes no result and announces none.
+    Main().edDepart->setFocus();
+    Main().edDepart->clear();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(ValuesOf(Main().edArrivee).size(), 1U);
+}
+
+TEST_F(Keyboard, CaptionsLabelTheirControlsForAScreenReader) {
+    struct TCaption {
+        QLabel* label;
+        QWidget* control;
+        const char* caption;  // as the screen reader says it
+        QKeyCombination key;
+    };
+    const std::vector<TCaption> captions = {
+        {Main().Label3, Main().cobDepart, "Devise de départ", Qt::ALT | Qt::Key_D},
+        {Main().Label4, Main().edDepart, "Montant", Qt::ALT | Qt::Key_M},
+        {Main().Label5, Main().cobArrivee, "Devise d'arrivée", Qt::ALT | Qt::Key_R},
+        {Main().Label6, Main().edArrivee, "Montant", Qt::ALT | Qt::Key_N},
+    };
+    for (const TCaption& c : captions) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        EXPECT_EQ(c.label->buddy(), c.control);
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(c.label);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(label->role(), QAccessible::StaticText);
+        EXPECT_EQ(U8(label->text(QAccessible::Name)), c.caption);
+        // The relation both ways: the label labels the control, the control is labelled by it.
+        const auto labelled = label->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled[0].first->object(), c.control);
+        bool labelFound = false;
+        for (const auto& [other, relation] : control->relations(QAccessible::Label)) {
+            labelFound = labelFound || other->object() == c.label;
+        }
+        EXPECT_TRUE(labelFound) << "the control does not name its label";
+        EXPECT_EQ(QKeySequence::mnemonic(c.label->text()), QKeySequence(c.key));
+        // The access key reaches the control.
+        fKalvores->setFocus();
+        Press(c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(QApplication::focusWidget(), c.control);
+    }
+    // All the window's access keys differ: the menu titles' too.
+    std::set<int> keys;
+    for (const TCaption& c : captions) keys.insert(QKeySequence::mnemonic(c.label->text())[0].toCombined());
+    for (QAction* title : Main().mMenu->actions()) keys.insert(QKeySequence::mnemonic(title->text())[0].toCombined());
+    EXPECT_EQ(keys.size(), captions.size() + Main().mMenu->actions().size());
+}
+
+TEST_F(Keyboard, ControlsCarryFrenchNamesAndTheirRoles) {
+    struct TNamed {
+        QWidget* widget;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const std::vector<TNamed> named = {
+        {Main().grKalvores1, QAccessible::Table, "Devises principales"},
+        {Main().grKalvores2, QAccessible::Table, "Autres devises"},
+        {Main().edDepart, QAccessible::EditableText, "Montant de départ"},
+        {Main().edArrivee, QAccessible::EditableText, "Montant d'arrivée"},
+        {Help().memoHelp, QAccessible::EditableText, "Texte de l'aide"},
+        {Console().memoCmd, QAccessible::EditableText, "Messages du téléchargement"},
+        {Main().btCalc, QAccessible::Button, "Calculer"},
+        {Help().btClose, QAccessible::Button, "Fermer"},
+        {fKalvores, QAccessible::Window, "Cours de change"},
+        {fHelp, QAccessible::Window, "Aide \"Kalvores\""},
+        {fDownload, QAccessible::Window, "Console de mise-à-jour - Cours de change"},
+    };
+    for (const TNamed& n : named) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n.widget);
+        ASSERT_NE(iface, nullptr) << n.name;
+        EXPECT_EQ(iface->role(), n.role) << n.name;
+        EXPECT_EQ(U8(iface->text(QAccessible::Name)), n.name);
+    }
+    // The lists: their value is the chosen code; the name that Windows' screen readers get is the
+    // caption (on Linux the label relation above gives it).
+    for (const auto& [list, name] : std::vector<std::pair<QComboBox*, const char*>>{
+             {Main().cobDepart, "Devise de départ"}, {Main().cobArrivee, "Devise d'arrivée"}}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->role(), QAccessible::ComboBox);
+        EXPECT_EQ(U8(Accessible(list, QAccessible::Value)), U8(list->currentText()));
+        EXPECT_EQ(U8(list->accessibleName()), name);
+    }
+    // The captions on screen are unchanged but for the access-key markers.
+    EXPECT_EQ(U8(fDownload->windowTitle()), "Cours de change");
+    EXPECT_EQ(U8(fKalvores->windowTitle()), "Cours de change");
+    EXPECT_EQ(U8(Main().Label3->text()), "&Devise de départ");
+    EXPECT_EQ(U8(Main().Label6->text()), "Mo&ntant");
+}
+
+// ---- The menus
+
+TEST_F(Keyboard, EveryMenuOpensByItsAccessKeyAndItsItemsByTheirLetters) {
+    struct TTitle {
+        Qt::Key key;
+        QMenu* menu;
+    };
+    for (const TTitle& t : std::vector<TTitle>{
+             {Qt::Key_F, Main().mFile}, {Qt::Key_O, Main().mOptions}, {Qt::Key_A, Main().mHelp}}) {
+        Press(t.key, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.menu->isVisible(); })) << U8(t.menu->objectName());
+        EXPECT_EQ(QApplication::activePopupWidget(), t.menu);
+        EXPECT_EQ(Main().mMenu->activeAction(), t.menu->menuAction()) << "the title is the current one";
+        Press(Qt::Key_Escape);
+        Press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.menu->isVisible(); }));
+    }
+
+    // Each item has a letter, none twice in one menu.
+    for (QMenu* menu : {Main().mFile, Main().mOptions, Main().mOptionsSort, Main().mHelp}) {
+        std::set<int> letters;
+        int items = 0;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            ++items;
+            const QKeySequence letter = QKeySequence::mnemonic(item->text());
+            EXPECT_FALSE(letter.isEmpty()) << U8(item->text());
+            if (!letter.isEmpty()) letters.insert(letter[0].toCombined());
+        }
+        EXPECT_EQ(letters.size(), static_cast<std::size_t>(items)) << U8(menu->objectName());
+    }
+
+    // The letters open the submenu and run the items: Options > Tri > Devise, then Monnaie.
+    struct TPath {
+        std::vector<Qt::Key> keys;
+        const char* sortKey;
+    };
+    for (const TPath& p : std::vector<TPath>{{{Qt::Key_T, Qt::Key_V}, "devise"}, {{Qt::Key_T, Qt::Key_M}, "currency"},
+                                             {{Qt::Key_T, Qt::Key_P}, "country"}, {{Qt::Key_T, Qt::Key_D}, "default"}}) {
+        Press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }));
+        Press(p.keys[0]);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptionsSort->isVisible(); }));
+        Press(p.keys[1]);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(fKalvores->SortKeyText(), p.sortKey);
+    }
+    for (Qt::Key letter : {Qt::Key_L, Qt::Key_C}) {
+        QAction* item = letter == Qt::Key_L ? Main().mOptionsSelLimit : Main().mOptionsConsole;
+        const bool before = item->isChecked();
+        Press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }));
+        Press(letter);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_NE(item->isChecked(), before) << U8(item->text());
+    }
+    // Aide > Info, then Aide > Aide.
+    Press(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }));
+    Press(Qt::Key_I);
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(dialogs.messages[0].text, AboutText());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    Press(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }));
+    Press(Qt::Key_A);
+    EXPECT_TRUE(QTest::qWaitFor([] { return fHelp->isVisible(); }));
+}
+
+TEST_F(Keyboard, AltAloneMakesTheFirstTitleCurrent) {
+    Press(Qt::Key_Alt);
+    EXPECT_EQ(Main().mMenu->activeAction(), Main().mFile->menuAction());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opens yet";
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Main().mMenu->activeAction(), Main().mOptions->menuAction());
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Main().mMenu->activeAction(), nullptr);
+}
+
+// ---- The help window and the console
+
+TEST_F(Keyboard, TheHelpTextScrollsToItsEndAndEscClosesTheWindow) {
+    Main().mHelpHelp->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp));
+    QPlainTextEdit* memo = Help().memoHelp;
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep()) << "the text is longer than its box";
+    EXPECT_EQ(QApplication::focusWidget(), Help().btClose);
+    EXPECT_EQ(bar->value(), 0);
+
+    struct TScroll {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected;  // -1: the end
+    };
+    const int page = bar->pageStep();
+    const std::vector<TScroll> steps = {
+        {Qt::Key_Down, Qt::NoModifier, 1},       {Qt::Key_Down, Qt::NoModifier, 2},
+        {Qt::Key_Up, Qt::NoModifier, 1},         {Qt::Key_PageDown, Qt::NoModifier, 1 + page},
+        {Qt::Key_PageUp, Qt::NoModifier, 1},     {Qt::Key_End, Qt::ControlModifier, -1},
+        {Qt::Key_Home, Qt::ControlModifier, 0},  {Qt::Key_PageDown, Qt::NoModifier, page},
+    };
+    for (const TScroll& s : steps) {
+        Press(s.key, s.modifiers);
+        EXPECT_EQ(bar->value(), s.expected < 0 ? bar->maximum() : s.expected) << "after key " << s.key;
+    }
+    // Page after page reaches the end, where the last line is in view.
+    for (int i = 0; i < 80 && bar->value() < bar->maximum(); ++i) Press(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QTextBlock last = memo->document()->lastBlock();
+    EXPECT_FALSE(last.text().isEmpty());
+    QTextCursor end(last);
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect endRect = memo->cursorRect(end);
+    EXPECT_TRUE(memo->viewport()->rect().contains(endRect.center())) << "the end of the text is not in view";
+    EXPECT_EQ(QApplication::focusWidget(), Help().btClose) << "the text never takes the focus";
+    EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
+
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(fHelp->isVisible());
+    EXPECT_TRUE(fKalvores->isVisible());
+    // Shown again, the text is the same 80 lines.
+    Main().mHelpHelp->trigger();
+    EXPECT_EQ(memo->blockCount(), 80);
+}
+
+TEST_F(Keyboard, EscClosesTheConsoleFromItsTextAndFromFermer) {
+    for (QWidget* focus : std::initializer_list<QWidget*>{Console().memoCmd, Console().btClose}) {
+        ShowInFront(fDownload);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fDownload));
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(fDownload->isVisible()) << U8(focus->objectName());
+        EXPECT_TRUE(fKalvores->isVisible());
+    }
+}
+
+}  // namespace
+
+#include "ui_keyboard_test.moc"
