@@ -24,6 +24,7 @@
 #include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
+#include "scale.h"
 #include "sorting.h"
 #include "ui_kalvores_u1.h"
 #include "ui_kalvores_u2.h"
@@ -60,10 +61,10 @@ void FillRow(QTableWidget* grid, int row, const TDevise* entry, TNumberFormat fo
     SetCell(grid, row, 3, entry ? FormatRate(entry->Rate, format) : std::string());
 }
 
-// The width that a line edit gives its text before it scrolls it, as QLineEdit works it out: the
-// style's contents rectangle less the text margins, its own margin of 2 on each side, and room for
-// the cursor.
-int TextRoom(const QLineEdit* box) {
+// Where a line edit draws its text, and the width it gives it before it scrolls it, as QLineEdit
+// works it out: the style's contents rectangle less the text margins, its own margin of 2 on each
+// side, and room for the cursor.
+QRect TextArea(const QLineEdit* box) {
     QStyleOptionFrame option;
     option.initFrom(box);
     option.rect = box->contentsRect();
@@ -75,7 +76,7 @@ int TextRoom(const QLineEdit* box) {
     const QRect contents =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
     const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, box);
-    return contents.width() - 2 * 2 - 1 - cursor;
+    return {contents.left() + 2, contents.top(), contents.width() - 2 * 2 - 1 - cursor, contents.height()};
 }
 
 }  // namespace
@@ -92,7 +93,9 @@ TfKalvores::TfKalvores(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
-    KeepInsideScreen(this, {59, 9});  // uic sets only the size of a top-level window
+    // uic sets only the size of a top-level window. Drawn at another scale, the result is fitted
+    // again to its box.
+    KeepInsideScreen(this, {59, 9}, [this] { FitResult(ui->edArrivee->text()); });
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
@@ -239,9 +242,10 @@ void TfKalvores::FitResult(const QString& text) {
     // same face. What does not fit even at the smallest size shows its beginning, and the whole
     // figure stays in the tool tip and can be selected.
     QLineEdit* box = ui->edArrivee;
-    const int smallest = std::max(1, static_cast<int>(std::lround(m_resultFont.pixelSize() * double(kSmallestResultCell) /
-                                                                  kResultCell)));
-    box->setFont(FittingFont(m_resultFont, text, TextRoom(box), smallest));
+    const QFont designed = ScaledFont(m_resultFont, LayoutFactor(this));
+    const int smallest =
+        std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestResultCell) / kResultCell)));
+    box->setFont(FittingFont(designed, text, TextArea(box).width(), smallest));
     box->setToolTip(text);
     box->setCursorPosition(0);
 }

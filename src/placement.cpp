@@ -5,8 +5,14 @@
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "scale.h"
 
 QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
     // Up and left just enough for the right and bottom edges, then never past the left and top.
@@ -35,10 +41,21 @@ QMargins GuessedFrameMargins(const QWidget* window) {
     return {};
 }
 
-// Watches one window's showing and hiding, and the first move or paint after its frame has come.
+// Before any window of the program has a frame, the style's title bar and frame stand for it:
+// a guess on the large side, so that the window is not drawn too large at first.
+QMargins DefaultFrameMargins(const QWidget* window) {
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return {border, border + window->style()->pixelMetric(QStyle::PM_TitleBarHeight), border, border};
+}
+
+constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
+
+// Watches one window's showing and hiding, the first move or paint after its frame has come, and
+// its going to another screen.
 class TScreenKeeper final : public QObject {
 public:
-    TScreenKeeper(QWidget* window, QPoint designed) : QObject(window), m_window(window), m_wanted(designed) {
+    TScreenKeeper(QWidget* window, QPoint designed, std::function<void()> onScaled)
+        : QObject(window), m_window(window), m_wanted(designed), m_scale(window), m_onScaled(std::move(onScaled)) {
         window->move(designed);
         window->installEventFilter(this);
     }
@@ -52,6 +69,8 @@ public:
                 break;
             case QEvent::Show:
                 m_frameKnown = !FrameMargins(m_window).isNull();
+                WatchScreen();
+                Rescale();
                 Fit();
                 break;
             case QEvent::Move:
@@ -59,6 +78,7 @@ public:
                 // The frame has come: fit again with its true size, from the place wanted.
                 if (!m_frameKnown && !FrameMargins(m_window).isNull()) {
                     m_frameKnown = true;
+                    Rescale();
                     Fit();
                 }
                 break;
@@ -68,11 +88,59 @@ public:
     }
 
 private:
+    QMargins Margins() const {
+        const QMargins own = FrameMargins(m_window);
+        if (!own.isNull()) return own;
+        const QMargins guessed = GuessedFrameMargins(m_window);
+        return guessed.isNull() ? DefaultFrameMargins(m_window) : guessed;
+    }
+
+    QScreen* Screen() const {
+        QScreen* screen = QGuiApplication::screenAt(m_wanted);
+        return screen != nullptr ? screen : m_window->screen();
+    }
+
+    void WatchScreen() {
+        QWindow* handle = m_window->windowHandle();
+        if (handle == nullptr || handle == m_watched) return;
+        m_watched = handle;
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+            // Moved by the user or by the system to a screen of another size or density: drawn
+            // at the scale that fits there, and moved only if it would not fit where it is.
+            if (!m_window->isVisible()) return;
+            m_wanted = m_window->frameGeometry().topLeft();
+            Rescale(screen);
+            Fit();
+        });
+    }
+
+    // The largest scale up to the screen's own at which the whole frame fits its available area.
+    void Rescale(QScreen* screen = nullptr) {
+        if (screen == nullptr) screen = Screen();
+        const QRect available = screen->availableGeometry();
+        const qreal system = screen->devicePixelRatio();
+        const QMargins margins = Margins();
+        const qreal before = m_scale.Factor();
+        const qreal smallest = system > 1 ? 1 / system : 1;
+        qreal factor = FitFactor(m_scale.DesignSize(), margins, available, system);
+        // Parts that do not scale with the layout (a menu bar's margins) may leave it a little
+        // larger than its factor says: then smaller again by what is over.
+        for (int round = 0; round < 3; ++round) {
+            if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
+            const QSize frame = m_window->size().grownBy(margins);
+            if ((frame.width() <= available.width() && frame.height() <= available.height()) || factor <= smallest) break;
+            const qreal over = std::min(qreal(available.width() - margins.left() - margins.right()) / m_window->width(),
+                                        qreal(available.height() - margins.top() - margins.bottom()) / m_window->height());
+            factor = std::max(smallest, factor * over);
+        }
+        m_window->setProperty(kFactorProperty, m_scale.Factor());
+        if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
+    }
+
     void Fit() {
         const QMargins own = FrameMargins(m_window);
         const QMargins margins = own.isNull() ? GuessedFrameMargins(m_window) : own;
-        QScreen* screen = QGuiApplication::screenAt(m_wanted);
-        if (screen == nullptr) screen = m_window->screen();
+        QScreen* screen = Screen();
         const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
         if (!own.isNull()) {
             if (place != m_window->pos()) m_window->move(place);  // the frame's corner
@@ -85,11 +153,21 @@ private:
     QWidget* m_window;
     QPoint m_wanted;  // the top-left corner of the frame
     bool m_frameKnown = false;
+    TLayoutScale m_scale;
+    std::function<void()> m_onScaled;
+    QWindow* m_watched = nullptr;
 };
 
 }  // namespace
 
-void KeepInsideScreen(QWidget* window, QPoint designed) { new TScreenKeeper(window, designed); }
+void KeepInsideScreen(QWidget* window, QPoint designed, std::function<void()> onScaled) {
+    new TScreenKeeper(window, designed, std::move(onScaled));
+}
+
+qreal LayoutFactor(const QWidget* window) {
+    const QVariant factor = window->property(kFactorProperty);
+    return factor.isValid() ? factor.toReal() : 1;
+}
 
 void ShowInFront(QWidget* window) {
     // A window manager may offer minimise even where the title bar asks for no button.
