@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "cutmark.h"
 #include "dialogs.h"
 #include "fonts.h"
 #include "kalvores_u2.h"
@@ -115,6 +116,7 @@ TfKalvores::TfKalvores(QWidget* parent)
         w->setFont(SizedFont(kResultCell));
     }
     m_resultFont = ui->edArrivee->font();
+    m_resultCut = new TCutMark(ui->edArrivee);
 
     prCmd = new QProcess(this);
     tiCmd = new QTimer(this);
@@ -239,15 +241,17 @@ void TfKalvores::btCalcClick() {
 
 void TfKalvores::FitResult(const QString& text) {
     // The box keeps its place and size: a figure wider than it is drawn in a smaller size of the
-    // same face. What does not fit even at the smallest size shows its beginning, and the whole
-    // figure stays in the tool tip and can be selected.
+    // same face. What does not fit even at the smallest size shows its beginning, marked as cut,
+    // and the whole figure stays in the tool tip and can be selected.
     QLineEdit* box = ui->edArrivee;
     const QFont designed = ScaledFont(m_resultFont, LayoutFactor(this));
     const int smallest =
         std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestResultCell) / kResultCell)));
+    m_resultCut->Clear();
     box->setFont(FittingFont(designed, text, TextArea(box).width(), smallest));
     box->setToolTip(text);
     box->setCursorPosition(0);
+    m_resultCut->Update(TextArea(box));
 }
 
 void TfKalvores::mFileExitClick() {

@@ -22,6 +22,7 @@
 #include "platform.h"
 
 class QProcess;
+class TCutMark;
 
 namespace Ui {
 class TfKalvores;
@@ -94,6 +95,7 @@ private:
     kalvores::TKalvores Rates;
 
     QFont m_resultFont;  // the result box's font as designed
+    TCutMark* m_resultCut = nullptr;
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
     TConsoleDecoder m_decoder;
