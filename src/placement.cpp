@@ -26,8 +26,12 @@ namespace {
 QMargins FrameMargins(const QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    // While the window manager puts its frame on, the platform may tell a frame that does not
+    // hold the window: not known yet.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
 }
 
 // A window's frame is known once the window manager has put it on; till then, the frame of
@@ -75,6 +79,7 @@ public:
                 break;
             case QEvent::Move:
             case QEvent::Paint:
+            case QEvent::WindowActivate:  // a frame that came without moving the window
                 // The frame has come: fit again with its true size, from the place wanted.
                 if (!m_frameKnown && !FrameMargins(m_window).isNull()) {
                     m_frameKnown = true;
@@ -107,11 +112,24 @@ private:
         connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
             // Moved by the user or by the system to a screen of another size or density: drawn
             // at the scale that fits there, and moved only if it would not fit where it is.
-            if (!m_window->isVisible()) return;
-            m_wanted = m_window->frameGeometry().topLeft();
-            Rescale(screen);
-            Fit();
+            WatchArea(screen);
+            Refit(screen);
         });
+        WatchArea(handle->screen());
+    }
+
+    // A panel that comes or goes, or a screen that changes its size, changes the area.
+    void WatchArea(QScreen* screen) {
+        disconnect(m_area);
+        if (screen == nullptr) return;
+        m_area = connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] { Refit(screen); });
+    }
+
+    void Refit(QScreen* screen) {
+        if (!m_window->isVisible()) return;
+        m_wanted = m_window->frameGeometry().topLeft();
+        Rescale(screen);
+        Fit();
     }
 
     // The largest scale up to the screen's own at which the whole frame fits its available area.
@@ -156,6 +174,7 @@ private:
     TLayoutScale m_scale;
     std::function<void()> m_onScaled;
     QWindow* m_watched = nullptr;
+    QMetaObject::Connection m_area;
 };
 
 }  // namespace
