@@ -93,7 +93,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     // Title bar: system menu, close box and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
+    // No icon of its own: the application's, set before the windows are made, is the window's too.
     // uic sets only the size of a top-level window. Drawn at another scale, the result is fitted
     // again to its box.
     KeepInsideScreen(this, {59, 9}, [this] { FitResult(ui->edArrivee->text()); });
