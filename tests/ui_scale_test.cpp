@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -25,6 +26,7 @@
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 #include "placement.h"
+#include "platform.h"
 #include "ratefile.h"
 #include "scale.h"
 #include "ui_kalvores_u1.h"
@@ -286,4 +288,64 @@ TEST_F(ScreenScale, AWindowMovedToADenserScreenIsDrawnAgainToFitIt) {
                                            << frame.y();
     EXPECT_LT(LayoutFactor(fKalvores), 1);
     EXPECT_GE(LayoutFactor(fKalvores) * dense->devicePixelRatio(), 1);
+}
+
+// The same rule on whatever screen the run has, at the system's own density: under Wine with the
+// Windows platform and the DPI set in Wine's registry, or on the screen of a desktop.
+TEST(SystemScreen, EachWindowFitsTheAvailableAreaAtTheLargestScaleThatFits) {
+    TTempDir dir;
+    WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TDialogRecorder dialogs;
+    TProgram program;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const qreal system = screen->devicePixelRatio();
+    std::printf("screen %d x %d, available %d x %d at %d, %d (logical pixels), scale %.3g, platform %s\n",
+                screen->geometry().width(), screen->geometry().height(), available.width(), available.height(),
+                available.x(), available.y(), system, qPrintable(QGuiApplication::platformName()));
+    for (QWidget* window : std::initializer_list<QWidget*>{fKalvores, fDownload, fHelp}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const QSize design = window->size();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The frame comes from the platform once the window is on the screen: fitted again then.
+        ASSERT_TRUE(RunUntil([&] { return window->frameGeometry().size() != window->size(); }, 10000));
+        // A window manager grants a new size a moment after it was asked for.
+        const auto settled = [&] {
+            const qreal f = LayoutFactor(window);
+            return std::abs(window->width() - design.width() * f) <= 2 &&
+                   (available.contains(window->frameGeometry()) || f * system <= 1);
+        };
+        RunUntil(settled, 10000);
+        const QRect frame = window->frameGeometry();
+        const qreal factor = LayoutFactor(window);
+        std::printf("%s: frame %d x %d at %d, %d; drawn at %.3f of the design, scale %.3f\n",
+                    qPrintable(window->objectName()), frame.width(), frame.height(), frame.x(), frame.y(), factor,
+                    factor * system);
+        EXPECT_GE(factor * system, std::min<qreal>(1, system) - 1e-9);
+        EXPECT_LE(factor, 1);
+        EXPECT_GE(frame.top(), available.top());
+        EXPECT_GE(frame.left(), available.left());
+        if (factor * system > 1 + 1e-9) {
+            EXPECT_TRUE(available.contains(frame))
+                << frame.width() << " x " << frame.height() << " at " << frame.x() << ", " << frame.y();
+        }
+        if (factor < 1) {
+            // The largest that fits: 2 % larger, it would not.
+            EXPECT_TRUE(frame.width() * 1.02 > available.width() || frame.height() * 1.02 > available.height());
+        }
+        // Within the pixel that a window manager may take off at the screen's edge, where device
+        // pixels and logical ones do not round alike.
+        EXPECT_NEAR(window->width(), design.width() * factor, 2);
+        window->hide();
+    }
+    EXPECT_TRUE(dialogs.reports.empty());
+}
+
+TEST(SystemScreen, TheProgramIsDrawnAtEachScreensOwnDensity) {
+    // Windows' offscreen platform of the tests declares nothing; the Windows platform does.
+    if (!PerMonitorDpiAware() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "no awareness declared by the offscreen platform";
+    }
+    EXPECT_TRUE(PerMonitorDpiAware());
 }
