@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -24,10 +25,16 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
 namespace {
 
 QMargins FrameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+    // The platform's own view where the window is on the screen: the widget's may lag behind.
+    QMargins margins;
+    if (const QWindow* handle = window->windowHandle(); handle != nullptr && handle->isVisible()) {
+        margins = handle->frameMargins();
+    } else {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        margins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
+    }
     // While the window manager puts its frame on, the platform may tell a frame that does not
     // hold the window: not known yet.
     if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
@@ -62,6 +69,13 @@ public:
         : QObject(window), m_window(window), m_wanted(designed), m_scale(window), m_onScaled(std::move(onScaled)) {
         window->move(designed);
         window->installEventFilter(this);
+        // A frame may come without any event of the window (no move, no paint): looked for a
+        // while after each showing.
+        m_frameWait.setInterval(kFrameWaitMs);
+        connect(&m_frameWait, &QTimer::timeout, this, [this] {
+            FrameCame();
+            if (++m_frameTries >= kFrameTries || !m_window->isVisible()) m_frameWait.stop();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -76,16 +90,15 @@ public:
                 WatchScreen();
                 Rescale();
                 Fit();
+                if (!m_frameKnown) {
+                    m_frameTries = 0;
+                    m_frameWait.start();
+                }
                 break;
             case QEvent::Move:
             case QEvent::Paint:
-            case QEvent::WindowActivate:  // a frame that came without moving the window
-                // The frame has come: fit again with its true size, from the place wanted.
-                if (!m_frameKnown && !FrameMargins(m_window).isNull()) {
-                    m_frameKnown = true;
-                    Rescale();
-                    Fit();
-                }
+            case QEvent::WindowActivate:
+                FrameCame();
                 break;
             default: break;
         }
@@ -93,6 +106,15 @@ public:
     }
 
 private:
+    // The frame has come: fit again with its true size, from the place wanted.
+    void FrameCame() {
+        if (m_frameKnown || FrameMargins(m_window).isNull()) return;
+        m_frameKnown = true;
+        m_frameWait.stop();
+        Rescale();
+        Fit();
+    }
+
     QMargins Margins() const {
         const QMargins own = FrameMargins(m_window);
         if (!own.isNull()) return own;
@@ -109,27 +131,34 @@ private:
         QWindow* handle = m_window->windowHandle();
         if (handle == nullptr || handle == m_watched) return;
         m_watched = handle;
-        connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
-            // Moved by the user or by the system to a screen of another size or density: drawn
-            // at the scale that fits there, and moved only if it would not fit where it is.
-            WatchArea(screen);
-            Refit(screen);
-        });
+        // Both queued: the platform is still at the change that brought them, which would undo
+        // a size or place given while it is.
+        connect(
+            handle, &QWindow::screenChanged, this,
+            [this](QScreen* screen) {
+                // Moved by the user or by the system to a screen of another size or density:
+                // drawn at the scale that fits there, and moved only if it would not fit where
+                // it is.
+                WatchArea(screen);
+                Refit(screen);
+            },
+            Qt::QueuedConnection);
         WatchArea(handle->screen());
     }
 
     // A panel that comes or goes, or a screen that changes its size, changes the area.
     void WatchArea(QScreen* screen) {
         disconnect(m_area);
-        if (screen == nullptr) return;
-        m_area = connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] { Refit(screen); });
+        if (!QGuiApplication::screens().contains(screen)) return;
+        m_area = connect(
+            screen, &QScreen::availableGeometryChanged, this, [this, screen] { Refit(screen); }, Qt::QueuedConnection);
     }
 
     void Refit(QScreen* screen) {
-        if (!m_window->isVisible()) return;
+        if (!m_window->isVisible() || !QGuiApplication::screens().contains(screen)) return;
         m_wanted = m_window->frameGeometry().topLeft();
         Rescale(screen);
-        Fit();
+        Fit(screen);
     }
 
     // The largest scale up to the screen's own at which the whole frame fits its available area.
@@ -155,12 +184,16 @@ private:
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
     }
 
-    void Fit() {
+    void Fit(QScreen* screen = nullptr) {
         const QMargins own = FrameMargins(m_window);
-        const QMargins margins = own.isNull() ? GuessedFrameMargins(m_window) : own;
-        QScreen* screen = Screen();
+        const QMargins margins = Margins();
+        if (screen == nullptr) screen = Screen();
         const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
-        if (!own.isNull()) {
+        if (QWindow* handle = m_window->windowHandle(); !own.isNull() && handle != nullptr && handle->isVisible()) {
+            // On the screen, the frame's corner as the platform knows the frame now: the widget's
+            // may lag behind.
+            if (place != handle->framePosition()) handle->setFramePosition(place);
+        } else if (!own.isNull()) {
             if (place != m_window->pos()) m_window->move(place);  // the frame's corner
         } else if (place != m_wanted) {
             // Without a frame yet, a move places the window's inside: leave room for the frame.
@@ -175,6 +208,10 @@ private:
     std::function<void()> m_onScaled;
     QWindow* m_watched = nullptr;
     QMetaObject::Connection m_area;
+    static constexpr int kFrameWaitMs = 50;
+    static constexpr int kFrameTries = 60;
+    QTimer m_frameWait;
+    int m_frameTries = 0;
 };
 
 }  // namespace

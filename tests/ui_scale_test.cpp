@@ -283,6 +283,8 @@ TEST_F(ScreenScale, AWindowMovedToADenserScreenIsDrawnAgainToFitIt) {
     fKalvores->move(dense->availableGeometry().topLeft() + QPoint(20, 20));
     ASSERT_TRUE(RunUntil([&] { return fKalvores->screen() == dense; }, 10000));
     const QRect available = dense->availableGeometry();
+    // The platform moves the window a moment after it was asked to.
+    RunUntil([&] { return available.contains(fKalvores->frameGeometry()); }, 10000);
     const QRect frame = fKalvores->frameGeometry();
     EXPECT_TRUE(available.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << ", "
                                            << frame.y();
