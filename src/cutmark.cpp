@@ -5,6 +5,9 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,7 +15,9 @@ const QString kEllipsis = QStringLiteral("\u2026");
 }
 
 TCutMark::TCutMark(QLineEdit* box) : QObject(box), m_box(box), m_mark(new QLabel(kEllipsis, box)) {
-    // No background of its own: it stands on the box's margin, which the box paints.
+    // The box's own background, over whatever of the next character the box still draws.
+    m_mark->setAutoFillBackground(true);
+    m_mark->setBackgroundRole(QPalette::Base);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mark->setForegroundRole(QPalette::Text);
     m_mark->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -45,10 +50,21 @@ void TCutMark::Update(const QRect& textArea) {
 void TCutMark::Show() {
     // The box's right margin ends its text where the beginning ends; the mark stands on it.
     const int end = static_cast<int>(std::ceil(QFontMetricsF(m_box->font()).horizontalAdvance(m_box->text().left(m_shown))));
-    m_box->setTextMargins(0, 0, m_area.width() - end, 0);
+    // The box draws its text up to 1 pixel and the cursor's width past the area: the margin
+    // takes those too, so that nothing of the next character shows.
+    QStyleOptionFrame option;
+    option.initFrom(m_box);
+    const int cursor = m_box->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, m_box);
+    m_box->setTextMargins(0, 0, m_area.width() - end + 1 + cursor, 0);
     m_box->setCursorPosition(0);
+    // The box begins its text up to 2 pixels left of the area that it gives it: the mark, opaque,
+    // starts that much sooner, so that nothing of the next character shows beside it.
+    const int start = m_area.left() - 2;
     m_mark->setFont(m_box->font());
-    m_mark->setGeometry(m_area.left() + end, m_area.top(), m_area.width() - end, m_area.height());
+    // Its width rounded up, with room for the edge pixels of the dots: the area keeps room
+    // for the cursor to its right, inside the box.
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(m_box->font()).horizontalAdvance(kEllipsis))) + 2;
+    m_mark->setGeometry(start + end, m_area.top(), std::max(width, m_area.right() + 1 - start - end), m_area.height());
     m_mark->show();
 }
 

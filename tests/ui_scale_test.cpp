@@ -283,8 +283,9 @@ TEST_F(ScreenScale, AWindowMovedToADenserScreenIsDrawnAgainToFitIt) {
     fKalvores->move(dense->availableGeometry().topLeft() + QPoint(20, 20));
     ASSERT_TRUE(RunUntil([&] { return fKalvores->screen() == dense; }, 10000));
     const QRect available = dense->availableGeometry();
-    // The platform moves the window a moment after it was asked to.
-    RunUntil([&] { return available.contains(fKalvores->frameGeometry()); }, 10000);
+    // The window is fitted once the platform is done with the change of screen, and the
+    // platform carries out the new size and place a moment after they were asked for.
+    RunUntil([&] { return LayoutFactor(fKalvores) < 1 && available.contains(fKalvores->frameGeometry()); }, 10000);
     const QRect frame = fKalvores->frameGeometry();
     EXPECT_TRUE(available.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << ", "
                                            << frame.y();
