@@ -4,16 +4,24 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QString>
 #include <QStringList>
 #include <cmath>
 
-// The pixel size at which `font` has the given cell height.
+// The pixel size at which `font` has the given cell height. Each font is measured once: the
+// windows ask for the same few many times, and measuring one loads it at a size of its own.
 inline QFont WithCellHeight(QFont font, int cellHeight) {
+    // Never freed: fonts must not outlive the application object at the program's end.
+    static auto* measured = new QHash<QString, QFont>;
+    const QString key = font.key() + QLatin1Char('/') + QString::number(cellHeight);
+    if (const auto found = measured->constFind(key); found != measured->constEnd()) return *found;
     constexpr int kProbe = 100;
     font.setPixelSize(kProbe);
     const QFontMetricsF metrics(font);
     const qreal cellPerPixel = (metrics.ascent() + metrics.descent()) / kProbe;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight / (cellPerPixel > 0 ? cellPerPixel : 1)))));
+    measured->insert(key, font);
     return font;
 }
 

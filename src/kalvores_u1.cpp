@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "cutmark.h"
 #include "dialogs.h"
 #include "fonts.h"
 #include "kalvores_u2.h"
@@ -29,6 +30,7 @@
 #include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
+#include "scale.h"
 #include "sorting.h"
 #include "ui_kalvores_u1.h"
 #include "ui_kalvores_u2.h"
@@ -65,10 +67,10 @@ void FillRow(QTableWidget* grid, int row, const TDevise* entry, TNumberFormat fo
     SetCell(grid, row, 3, entry ? FormatRate(entry->Rate, format) : std::string());
 }
 
-// The width that a line edit gives its text before it scrolls it, as QLineEdit works it out: the
-// style's contents rectangle less the text margins, its own margin of 2 on each side, and room for
-// the cursor.
-int TextRoom(const QLineEdit* box) {
+// Where a line edit draws its text, and the width it gives it before it scrolls it, as QLineEdit
+// works it out: the style's contents rectangle less the text margins, its own margin of 2 on each
+// side, and room for the cursor.
+QRect TextArea(const QLineEdit* box) {
     QStyleOptionFrame option;
     option.initFrom(box);
     option.rect = box->contentsRect();
@@ -80,7 +82,7 @@ int TextRoom(const QLineEdit* box) {
     const QRect contents =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
     const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, box);
-    return contents.width() - 2 * 2 - 1 - cursor;
+    return {contents.left() + 2, contents.top(), contents.width() - 2 * 2 - 1 - cursor, contents.height()};
 }
 
 // The menu bar in the application's style, but with the title that Alt or the arrow keys have made
@@ -125,8 +127,10 @@ TfKalvores::TfKalvores(QWidget* parent)
     // Title bar: system menu, close box and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));  // typed: no MIME lookup at start
-    KeepInsideScreen(this, {59, 9});  // uic sets only the size of a top-level window
+    // No icon of its own: the application's, set before the windows are made, is the window's too.
+    // uic sets only the size of a top-level window. Drawn at another scale, the result is fitted
+    // again to its box.
+    KeepInsideScreen(this, {59, 9}, [this] { FitResult(ui->edArrivee->text()); });
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
@@ -147,6 +151,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     }
     m_resultFont = ui->edArrivee->font();
     ShowCurrentMenuTitle(ui->mMenu);
+    m_resultCut = new TCutMark(ui->edArrivee);
 
     prCmd = NewCommandProcess();
     tiCmd = new QTimer(this);
@@ -278,14 +283,17 @@ void TfKalvores::btCalcClick() {
 
 void TfKalvores::FitResult(const QString& text) {
     // The box keeps its place and size: a figure wider than it is drawn in a smaller size of the
-    // same face. What does not fit even at the smallest size shows its beginning, and the whole
-    // figure stays in the tool tip and can be selected.
+    // same face. What does not fit even at the smallest size shows its beginning, marked as cut,
+    // and the whole figure stays in the tool tip and can be selected.
     QLineEdit* box = ui->edArrivee;
-    const int smallest = std::max(1, static_cast<int>(std::lround(m_resultFont.pixelSize() * double(kSmallestResultCell) /
-                                                                  kResultCell)));
-    box->setFont(FittingFont(m_resultFont, text, TextRoom(box), smallest));
+    const QFont designed = ScaledFont(m_resultFont, LayoutFactor(this));
+    const int smallest =
+        std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestResultCell) / kResultCell)));
+    m_resultCut->Clear();
+    box->setFont(FittingFont(designed, text, TextArea(box).width(), smallest));
     box->setToolTip(text);
     box->setCursorPosition(0);
+    m_resultCut->Update(TextArea(box));
 }
 
 void TfKalvores::mFileExitClick() {

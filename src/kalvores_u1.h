@@ -21,6 +21,8 @@
 #include "numformat.h"
 #include "platform.h"
 
+class TCutMark;
+
 namespace Ui {
 class TfKalvores;
 }
@@ -93,6 +95,7 @@ private:
     kalvores::TKalvores Rates;
 
     QFont m_resultFont;  // the result box's font as designed
+    TCutMark* m_resultCut = nullptr;
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
     TConsoleDecoder m_decoder;

@@ -5,8 +5,15 @@
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "scale.h"
 
 QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
     // Up and left just enough for the right and bottom edges, then never past the left and top.
@@ -18,10 +25,20 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
 namespace {
 
 QMargins FrameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    // The platform's own view where the window is on the screen: the widget's may lag behind.
+    QMargins margins;
+    if (const QWindow* handle = window->windowHandle(); handle != nullptr && handle->isVisible()) {
+        margins = handle->frameMargins();
+    } else {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        margins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    }
+    // While the window manager puts its frame on, the platform may tell a frame that does not
+    // hold the window: not known yet.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
 }
 
 // A window's frame is known once the window manager has put it on; till then, the frame of
@@ -35,12 +52,30 @@ QMargins GuessedFrameMargins(const QWidget* window) {
     return {};
 }
 
-// Watches one window's showing and hiding, and the first move or paint after its frame has come.
+// Before any window of the program has a frame, the style's title bar and frame stand for it:
+// a guess on the large side, so that the window is not drawn too large at first.
+QMargins DefaultFrameMargins(const QWidget* window) {
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return {border, border + window->style()->pixelMetric(QStyle::PM_TitleBarHeight), border, border};
+}
+
+constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
+
+// Watches one window's showing and hiding, the first move or paint after its frame has come, and
+// its going to another screen.
 class TScreenKeeper final : public QObject {
 public:
-    TScreenKeeper(QWidget* window, QPoint designed) : QObject(window), m_window(window), m_wanted(designed) {
+    TScreenKeeper(QWidget* window, QPoint designed, std::function<void()> onScaled)
+        : QObject(window), m_window(window), m_wanted(designed), m_scale(window), m_onScaled(std::move(onScaled)) {
         window->move(designed);
         window->installEventFilter(this);
+        // A frame may come without any event of the window (no move, no paint): looked for a
+        // while after each showing.
+        m_frameWait.setInterval(kFrameWaitMs);
+        connect(&m_frameWait, &QTimer::timeout, this, [this] {
+            FrameCame();
+            if (++m_frameTries >= kFrameTries || !m_window->isVisible()) m_frameWait.stop();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -52,15 +87,18 @@ public:
                 break;
             case QEvent::Show:
                 m_frameKnown = !FrameMargins(m_window).isNull();
+                WatchScreen();
+                Rescale();
                 Fit();
+                if (!m_frameKnown) {
+                    m_frameTries = 0;
+                    m_frameWait.start();
+                }
                 break;
             case QEvent::Move:
             case QEvent::Paint:
-                // The frame has come: fit again with its true size, from the place wanted.
-                if (!m_frameKnown && !FrameMargins(m_window).isNull()) {
-                    m_frameKnown = true;
-                    Fit();
-                }
+            case QEvent::WindowActivate:
+                FrameCame();
                 break;
             default: break;
         }
@@ -68,13 +106,94 @@ public:
     }
 
 private:
-    void Fit() {
+    // The frame has come: fit again with its true size, from the place wanted.
+    void FrameCame() {
+        if (m_frameKnown || FrameMargins(m_window).isNull()) return;
+        m_frameKnown = true;
+        m_frameWait.stop();
+        Rescale();
+        Fit();
+    }
+
+    QMargins Margins() const {
         const QMargins own = FrameMargins(m_window);
-        const QMargins margins = own.isNull() ? GuessedFrameMargins(m_window) : own;
+        if (!own.isNull()) return own;
+        const QMargins guessed = GuessedFrameMargins(m_window);
+        return guessed.isNull() ? DefaultFrameMargins(m_window) : guessed;
+    }
+
+    QScreen* Screen() const {
         QScreen* screen = QGuiApplication::screenAt(m_wanted);
-        if (screen == nullptr) screen = m_window->screen();
+        return screen != nullptr ? screen : m_window->screen();
+    }
+
+    void WatchScreen() {
+        QWindow* handle = m_window->windowHandle();
+        if (handle == nullptr || handle == m_watched) return;
+        m_watched = handle;
+        // Both queued: the platform is still at the change that brought them, which would undo
+        // a size or place given while it is.
+        connect(
+            handle, &QWindow::screenChanged, this,
+            [this](QScreen* screen) {
+                // Moved by the user or by the system to a screen of another size or density:
+                // drawn at the scale that fits there, and moved only if it would not fit where
+                // it is.
+                WatchArea(screen);
+                Refit(screen);
+            },
+            Qt::QueuedConnection);
+        WatchArea(handle->screen());
+    }
+
+    // A panel that comes or goes, or a screen that changes its size, changes the area.
+    void WatchArea(QScreen* screen) {
+        disconnect(m_area);
+        if (!QGuiApplication::screens().contains(screen)) return;
+        m_area = connect(
+            screen, &QScreen::availableGeometryChanged, this, [this, screen] { Refit(screen); }, Qt::QueuedConnection);
+    }
+
+    void Refit(QScreen* screen) {
+        if (!m_window->isVisible() || !QGuiApplication::screens().contains(screen)) return;
+        m_wanted = m_window->frameGeometry().topLeft();
+        Rescale(screen);
+        Fit(screen);
+    }
+
+    // The largest scale up to the screen's own at which the whole frame fits its available area.
+    void Rescale(QScreen* screen = nullptr) {
+        if (screen == nullptr) screen = Screen();
+        const QRect available = screen->availableGeometry();
+        const qreal system = screen->devicePixelRatio();
+        const QMargins margins = Margins();
+        const qreal before = m_scale.Factor();
+        const qreal smallest = system > 1 ? 1 / system : 1;
+        qreal factor = FitFactor(m_scale.DesignSize(), margins, available, system);
+        // Parts that do not scale with the layout (a menu bar's margins) may leave it a little
+        // larger than its factor says: then smaller again by what is over.
+        for (int round = 0; round < 3; ++round) {
+            if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
+            const QSize frame = m_window->size().grownBy(margins);
+            if ((frame.width() <= available.width() && frame.height() <= available.height()) || factor <= smallest) break;
+            const qreal over = std::min(qreal(available.width() - margins.left() - margins.right()) / m_window->width(),
+                                        qreal(available.height() - margins.top() - margins.bottom()) / m_window->height());
+            factor = std::max(smallest, factor * over);
+        }
+        m_window->setProperty(kFactorProperty, m_scale.Factor());
+        if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
+    }
+
+    void Fit(QScreen* screen = nullptr) {
+        const QMargins own = FrameMargins(m_window);
+        const QMargins margins = Margins();
+        if (screen == nullptr) screen = Screen();
         const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
-        if (!own.isNull()) {
+        if (QWindow* handle = m_window->windowHandle(); !own.isNull() && handle != nullptr && handle->isVisible()) {
+            // On the screen, the frame's corner as the platform knows the frame now: the widget's
+            // may lag behind.
+            if (place != handle->framePosition()) handle->setFramePosition(place);
+        } else if (!own.isNull()) {
             if (place != m_window->pos()) m_window->move(place);  // the frame's corner
         } else if (place != m_wanted) {
             // Without a frame yet, a move places the window's inside: leave room for the frame.
@@ -85,11 +204,26 @@ private:
     QWidget* m_window;
     QPoint m_wanted;  // the top-left corner of the frame
     bool m_frameKnown = false;
+    TLayoutScale m_scale;
+    std::function<void()> m_onScaled;
+    QWindow* m_watched = nullptr;
+    QMetaObject::Connection m_area;
+    static constexpr int kFrameWaitMs = 50;
+    static constexpr int kFrameTries = 60;
+    QTimer m_frameWait;
+    int m_frameTries = 0;
 };
 
 }  // namespace
 
-void KeepInsideScreen(QWidget* window, QPoint designed) { new TScreenKeeper(window, designed); }
+void KeepInsideScreen(QWidget* window, QPoint designed, std::function<void()> onScaled) {
+    new TScreenKeeper(window, designed, std::move(onScaled));
+}
+
+qreal LayoutFactor(const QWidget* window) {
+    const QVariant factor = window->property(kFactorProperty);
+    return factor.isValid() ? factor.toReal() : 1;
+}
 
 void ShowInFront(QWidget* window) {
     // A window manager may offer minimise even where the title bar asks for no button.

@@ -1,10 +1,13 @@
 // Where the windows stand on the screen: their designed place where it fits in the screen's
-// available area (without panels), else moved just enough; and showing a window in front.
+// available area (without panels), else moved just enough; their scale there (see scale.h); and
+// showing a window in front.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
+#include <functional>
 
 class QWidget;
 
@@ -15,8 +18,14 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available);
 
 // Puts `window` at its designed place (the top-left corner of its frame), and from then on keeps
 // it inside the available area of its screen each time it is shown, once more when the window
-// manager has told the size of its frame.
-void KeepInsideScreen(QWidget* window, QPoint designed);
+// manager has told the size of its frame, and when it has gone to another screen. Each time, the
+// window is first drawn at the largest scale at which its frame fits there (FitFactor); then
+// `onScaled`, when given, is called if the scale has changed.
+void KeepInsideScreen(QWidget* window, QPoint designed, std::function<void()> onScaled = {});
+
+// The factor at which `window`'s layout is drawn, relative to the design at Qt's scale (1 until
+// it has been shown on a screen too small for that).
+qreal LayoutFactor(const QWidget* window);
 
 // Shows `window`, restored if it was minimised, and brings it to the front.
 void ShowInFront(QWidget* window);

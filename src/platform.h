@@ -67,3 +67,9 @@ private:
 };
 // The file name of the download script that the command runs, in the program's working folder.
 const char* DownloadScriptName();
+
+// Whether the program is drawn at each screen's own density, so that Qt knows every screen's
+// scale and tells it when a window goes to a screen of another one. On Windows that is the
+// per-monitor awareness that Qt declares at its start (unless the program's manifest declares
+// one); elsewhere Qt scales each screen itself.
+bool PerMonitorDpiAware();

@@ -1,9 +1,12 @@
 // The sort commands, the currency lists and "Calculer", driven through the real window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -265,8 +268,8 @@ std::string RateFile(const std::vector<std::pair<std::string, std::string>>& rat
 }  // namespace
 
 // The result box keeps its size; a figure wider than it is drawn in a smaller size of the same
-// face, so that it shows whole; past the smallest size it shows its beginning. The text itself
-// is the figure, whole, and so is the tool tip.
+// face, so that it shows whole; past the smallest size it shows its beginning and a mark of the
+// cut. The text itself is the figure, whole, and so is the tool tip.
 TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
     struct Case {  // euros into `to`
         TNumberFormat format;
@@ -325,6 +328,27 @@ TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
         } else {
             EXPECT_EQ(used.pixelSize(), smallest);
             EXPECT_LT(box->cursorPositionAt(QPoint(room.right(), room.center().y())), text.size());
+        }
+        // A cut figure is marked: an ellipsis right after the last character that shows, inside
+        // the box, so that its beginning is not read as the whole figure.
+        const QLabel* mark = box->findChild<QLabel*>();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->isVisibleTo(box), !c.whole);
+        if (!c.whole) {
+            EXPECT_EQ(mark->text().toStdString(), "\u2026");
+            EXPECT_EQ(mark->font(), used);
+            const int shown = box->cursorPositionAt(QPoint(mark->x() - 1, room.center().y()));
+            EXPECT_GT(shown, 0);
+            EXPECT_LT(shown, text.size());
+            EXPECT_LE(mark->x() + QFontMetricsF(used).horizontalAdvance(mark->text()), room.right() + 1);
+            EXPECT_GE(mark->x(), room.left() + QFontMetricsF(used).horizontalAdvance(text.left(shown)) - 1);
+            // With the focus, the box scrolls as any box, and the mark is away; it is back after.
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(box, &in);
+            EXPECT_FALSE(mark->isVisibleTo(box));
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(box, &out);
+            EXPECT_TRUE(mark->isVisibleTo(box));
         }
         // The whole figure can be selected, and copied from there.
         box->selectAll();

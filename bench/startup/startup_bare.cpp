@@ -1,6 +1,7 @@
 // The yardstick of the start-up measure: a bare Qt main window with the controls of the
 // program's main window (menu, title, two 4x16 tables, frame, labels, two lists, two edit boxes,
-// a button), filled with the same 31 rows, and the same first-paint probe.
+// a button) in their places, with the default fonts, no rate file and no other window, and the
+// same first-paint probe.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -13,39 +14,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "devise.h"
 #include "first_paint.h"
 
 namespace {
-
-struct TRow {
-    QString country, code, name, rate;
-};
-
-// The rows of kalvores.txt split at their byte positions, without the program's reader.
-std::vector<TRow> ReadRows() {
-    std::vector<TRow> rows;
-    std::ifstream file("kalvores.txt", std::ios::binary);
-    std::string line;
-    bool dateLine = true;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (dateLine) {
-            dateLine = false;
-            continue;
-        }
-        const std::string code = line.substr(0, 3);
-        rows.push_back({QString::fromStdString(kalvores::CountryOf(code)), QString::fromStdString(code),
-                        QString::fromStdString(line.size() > 4 ? line.substr(4, 25) : std::string()).trimmed(),
-                        QString::fromStdString(line.size() > 30 ? line.substr(30) : std::string())});
-    }
-    return rows;
-}
 
 template <typename W>
 W* Place(QWidget* parent, int x, int y, int w, int h) {
@@ -54,7 +28,7 @@ W* Place(QWidget* parent, int x, int y, int w, int h) {
     return widget;
 }
 
-QTableWidget* Table(QWidget* parent, int x, const std::vector<TRow>& rows, std::size_t first) {
+QTableWidget* Table(QWidget* parent, int x) {
     auto* grid = Place<QTableWidget>(parent, x, 56, 546, 430);
     grid->setRowCount(16);
     grid->setColumnCount(4);
@@ -65,11 +39,6 @@ QTableWidget* Table(QWidget* parent, int x, const std::vector<TRow>& rows, std::
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[] = {170, 58, 204, 110};
     for (int c = 0; c < 4; ++c) grid->setColumnWidth(c, widths[c]);
-    for (int r = 0; r < 16 && first + r < rows.size(); ++r) {
-        const TRow& row = rows[first + r];
-        const QString cells[] = {row.country, row.code, row.name, row.rate};
-        for (int c = 0; c < 4; ++c) grid->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
     return grid;
 }
 
@@ -77,7 +46,6 @@ QTableWidget* Table(QWidget* parent, int x, const std::vector<TRow>& rows, std::
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const std::vector<TRow> rows = ReadRows();
 
     QMainWindow window;
     window.setWindowTitle("Cours de change");
@@ -100,10 +68,10 @@ int main(int argc, char* argv[]) {
     auto* central = new QWidget(&window);
     window.setCentralWidget(central);
     Place<QLabel>(central, 16, 16, 1112, 24)->setText("Cours de change Euro (EUR) - Banque de France (05.03.2019)");
-    Table(central, 16, rows, 0);
-    Table(central, 582, rows, 16);
+    Table(central, 16);
+    Table(central, 582);
     auto* shape = Place<QFrame>(central, 582, 512, 546, 147);
-    shape->setStyleSheet("QFrame { background-color: rgb(255, 251, 240); border: 1px solid black; }");
+    shape->setFrameShape(QFrame::Box);
     Place<QLabel>(central, 600, 532, 140, 24)->setText("Devise de départ");
     Place<QLabel>(central, 600, 572, 140, 24)->setText("Montant");
     Place<QLabel>(central, 884, 532, 140, 24)->setText("Devise d'arrivée");

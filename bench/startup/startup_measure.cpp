@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
                     *std::max_element(paint[k].begin(), paint[k].end()), runs, Median(cpu[k]));
     }
     if (runtime.find("XXXXXX") == std::string::npos) fs::remove_all(runtime);
-    std::printf("start-up ratio kalvores / bare: %.3f of the medians, %.3f median run by run (target: at most 1.15)\n",
+    std::printf("start-up ratio kalvores / bare: %.3f of the medians, %.3f median run by run (target: at most 1.10)\n",
                 medians[0] / medians[1], Median(ratios));
     return 0;
 }

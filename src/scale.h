@@ -1,0 +1,65 @@
+// The windows' size on screens of every pixel density: the scale at which a window's frame fits
+// the screen's available area, and the absolute layout of a window drawn at that scale.
+#pragma once
+
+#include <QFont>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QHeaderView;
+class QTableView;
+class QWidget;
+
+// Qt draws every window at the screen's scale `system`. The factor, relative to that scale, at
+// which a layout of `client` (logical pixels at the design's size) with a frame of `frame` fits
+// inside `available`: 1 where it fits as it is; else the largest that fits, but never so small
+// that the layout comes out below the design's size (factor times `system` at least 1). Where
+// even the design's size does not fit, that size stays: the factor is 1 / `system` (1 on a
+// screen at scale 1).
+qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal system);
+
+// `font`, designed at one size, at `factor` times it (pixel or point size, whichever it has).
+QFont ScaledFont(QFont font, qreal factor);
+
+// A window's absolute layout as designed, and the same layout drawn at a factor of it: the
+// window's size, every designed control's place, every font set on a control, the tables'
+// columns, rows and header. Captured once, the first time a factor is applied; each later
+// factor starts again from the design, so that nothing drifts.
+class TLayoutScale final {
+public:
+    explicit TLayoutScale(QWidget* window) : m_window(window) {}
+
+    // Draws the window at `factor` times its design (1: the design itself).
+    void Apply(qreal factor);
+    qreal Factor() const { return m_factor; }
+    // The window's size as designed.
+    QSize DesignSize();
+
+private:
+    struct TPlaced {
+        QWidget* widget;
+        QRect rect;
+    };
+    struct TFont {
+        QWidget* widget;
+        QFont font;
+    };
+    struct TTable {
+        QTableView* table;
+        std::vector<int> columns;
+        int rowSize, rowMinimum, columnMinimum, headerMinimum, headerMaximum;
+    };
+    void Capture();
+    void FitTable(const TTable& table, qreal factor) const;
+
+    QWidget* m_window;
+    bool m_captured = false;
+    qreal m_factor = 1;
+    QSize m_size, m_minimum, m_maximum;
+    int m_menuBar = 0;  // the height of a main window's menu bar, inside its size
+    std::vector<TPlaced> m_places;
+    std::vector<TFont> m_fonts;
+    std::vector<TTable> m_tables;
+};
