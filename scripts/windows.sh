@@ -186,13 +186,10 @@ say "Tests under Wine"
 # The offscreen platform of Windows has no system fonts to find: it is given the DejaVu faces.
 export QT_QPA_PLATFORM=offscreen
 export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
-# One window test is known to fail under Wine and is left out, for its reason:
-# - MainWindow.LayoutAndMenus: the offscreen platform draws with the DejaVu faces here, wider
-#   than the Windows faces the layout was drawn for, so two captions overflow their places.
-known_failures='^(MainWindow\.LayoutAndMenus)$'
-echo "Left out: $known_failures"
+# Every test runs. (The offscreen platform of Windows draws with the DejaVu faces here, wider
+# than the Windows faces the layout was drawn for: the window fits its captions to them.)
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "$known_failures") || status=$?
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600) || status=$?
 tests_time=$(elapsed "$t0")
 echo "Tests under Wine: $tests_time"
 [ "$status" -eq 0 ] || { echo "Tests under Wine failed" >&2; exit "$status"; }

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -49,6 +50,19 @@ constexpr const char* kTitlePrefix = "Cours de change Euro (EUR) - Banque de Fra
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Room kept between a caption and its control.
+constexpr int kCaptionGap = 4;
+
+// A caption as it is drawn: its access-key marks taken off ("&&" stands for "&").
+QString ShownCaption(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
+        shown += text[i];
+    }
+    return shown;
+}
 
 void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     QTableWidgetItem* item = grid->item(row, column);
@@ -150,6 +164,16 @@ TfKalvores::TfKalvores(QWidget* parent)
         w->setFont(SizedFont(kResultCell));
     }
     m_resultFont = ui->edArrivee->font();
+    // Each caption of the conversion panel fits the room before its control in whatever face
+    // the system gives: where that face is wider than the design's, a smaller size of it.
+    const std::pair<QLabel*, QWidget*> captions[] = {
+        {ui->Label3, ui->cobDepart}, {ui->Label4, ui->edDepart}, {ui->Label5, ui->cobArrivee}, {ui->Label6, ui->edArrivee}};
+    for (const auto& [label, control] : captions) {
+        const int smallest = std::max(1, static_cast<int>(std::lround(label->font().pixelSize() *
+                                                                      double(kSmallestResultCell) / kResultCell)));
+        label->setFont(FittingFont(label->font(), ShownCaption(label->text()), control->x() - label->x() - kCaptionGap,
+                                   smallest));
+    }
     ShowCurrentMenuTitle(ui->mMenu);
     m_resultCut = new TCutMark(ui->edArrivee);
 

@@ -46,7 +46,7 @@ protected:
         program = std::make_unique<TProgram>();
         ASSERT_TRUE(dialogs.reports.empty()) << dialogs.reports.front().text;
         fKalvores->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
     }
 
     Ui::TfKalvores& Main() { return fKalvores->Form(); }
@@ -213,7 +213,7 @@ TEST_F(HelpWindow, IsAPlainWindowWithoutTitleBarButtonsAndAWrappingReadOnlyText)
 TEST_F(HelpWindow, AideShowsTheWindowInFrontThenHidesItAgain) {
     Main().mHelpHelp->trigger();
     ASSERT_TRUE(fHelp->isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp)) << "shown in front";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs)) << "shown in front";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window stays usable";
 
     Main().mHelpHelp->trigger();
@@ -224,12 +224,12 @@ TEST_F(HelpWindow, AideShowsTheWindowInFrontThenHidesItAgain) {
 
 TEST_F(HelpWindow, AideHidesTheWindowWhenItIsCoveredAndShowsItInFrontNext) {
     Main().mHelpHelp->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs));
 
     // The main window comes to the front and covers the help window, which stays visible.
     fKalvores->raise();
     fKalvores->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores, kHangMs));
     ASSERT_TRUE(fHelp->isVisible());
 
     Main().mHelpHelp->trigger();
@@ -237,7 +237,7 @@ TEST_F(HelpWindow, AideHidesTheWindowWhenItIsCoveredAndShowsItInFrontNext) {
 
     Main().mHelpHelp->trigger();
     EXPECT_TRUE(fHelp->isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp)) << "shown again in front of the main window";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs)) << "shown again in front of the main window";
 }
 
 TEST_F(HelpWindow, FermerHidesTheWindowAndAideShowsTheSameTextAgain) {
@@ -257,7 +257,7 @@ TEST_F(HelpWindow, FermerHidesTheWindowAndAideShowsTheSameTextAgain) {
 
 TEST_F(HelpWindow, AMinimisedHelpWindowIsShownAgainByAide) {
     Main().mHelpHelp->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fHelp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fHelp, kHangMs));
     // As a window manager does that offers minimise although the window asks for no button.
     fHelp->showMinimized();
     ASSERT_TRUE(fHelp->isMinimized());
@@ -266,7 +266,7 @@ TEST_F(HelpWindow, AMinimisedHelpWindowIsShownAgainByAide) {
     Main().mHelpHelp->trigger();
     EXPECT_TRUE(fHelp->isVisible()) << "minimised counts as not shown: the click shows it";
     EXPECT_FALSE(fHelp->isMinimized());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp)) << "restored in front";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs)) << "restored in front";
 
     Main().mHelpHelp->trigger();
     EXPECT_FALSE(fHelp->isVisible()) << "shown now, so the next click hides it";
@@ -338,7 +338,7 @@ TEST_F(HelpWindow, TheAboutBoxShowsItsTextUnalteredWithTheAddressOnOneLine) {
         const std::unique_ptr<QMessageBox> box =
             MakeMessageBox(kAboutCaption, AboutText(), kalvores::TMsgKind::Information, nullptr);
         box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), kHangMs));
         // The box works out its size again on every layout request; the first come at once.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -384,7 +384,7 @@ TEST_F(HelpWindow, QuitterWithTheHelpWindowOpenEndsTheEventLoop) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
-    watchdog.start(10000);
+    watchdog.start(kHangMs);
 
     const int result = QApplication::exec();
     watchdog.stop();

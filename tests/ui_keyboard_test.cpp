@@ -114,7 +114,7 @@ protected:
         program = std::make_unique<TProgram>(kalvores::TNumberFormat::French());
         ASSERT_TRUE(dialogs.reports.empty()) << dialogs.reports.front().text;
         ShowInFront(fKalvores);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores, kHangMs));
         ValueChanges().clear();
     }
 
@@ -353,7 +353,7 @@ TEST_F(Keyboard, AltAloneMakesTheFirstTitleCurrent) {
 
 TEST_F(Keyboard, TheHelpTextScrollsToItsEndAndEscClosesTheWindow) {
     Main().mHelpHelp->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs));
     QPlainTextEdit* memo = Help().memoHelp;
     QScrollBar* bar = memo->verticalScrollBar();
     ASSERT_GT(bar->maximum(), bar->pageStep()) << "the text is longer than its box";
@@ -399,7 +399,7 @@ TEST_F(Keyboard, TheHelpTextScrollsToItsEndAndEscClosesTheWindow) {
 TEST_F(Keyboard, EscClosesTheConsoleFromItsTextAndFromFermer) {
     for (QWidget* focus : std::initializer_list<QWidget*>{Console().memoCmd, Console().btClose}) {
         ShowInFront(fDownload);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(fDownload));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fDownload, kHangMs));
         focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), focus);
         Press(Qt::Key_Escape);

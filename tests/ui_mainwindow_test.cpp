@@ -236,7 +236,17 @@ TEST(MainWindow, LayoutAndMenus) {
     EXPECT_NEAR(cellHeight(Form().stTitle), 18, 1);
     EXPECT_TRUE(Form().stTitle->font().bold());
     EXPECT_NEAR(cellHeight(Form().edDepart), 17, 1);
-    EXPECT_NEAR(cellHeight(Form().Label5), 17, 1);
+    // The captions are drawn in the design's size, or a smaller one where the system's face is
+    // wider than the design's (DejaVu Sans on Windows, say); whichever, each fits the room
+    // before its control.
+    for (QLabel* caption : {Form().Label3, Form().Label4, Form().Label5, Form().Label6}) {
+        EXPECT_LE(cellHeight(caption), 17 + 1) << AccessibleName(caption);
+        EXPECT_GE(cellHeight(caption), 10 - 1) << AccessibleName(caption);
+    }
+    EXPECT_LE(Form().Label4->fontMetrics().horizontalAdvance(QString::fromStdString(AccessibleName(Form().Label4))),
+              Form().edDepart->x() - Form().Label4->x());
+    EXPECT_LE(Form().Label6->fontMetrics().horizontalAdvance(QString::fromStdString(AccessibleName(Form().Label6))),
+              Form().edArrivee->x() - Form().Label6->x());
     // The captions fit beside the lists, the rates in their column.
     EXPECT_LE(Form().Label3->fontMetrics().horizontalAdvance(QString::fromStdString(AccessibleName(Form().Label3))),
               Form().cobDepart->x() - Form().Label3->x());

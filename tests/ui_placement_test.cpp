@@ -99,7 +99,7 @@ TEST_F(WindowPlaces, EachWindowLiesInsideTheScreen) {
     for (const auto& [window, place] : windows) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
         EXPECT_EQ(window->frameGeometry().topLeft(), place);
         // Whatever does not fit lies right of the screen or below it, never left or above.
         const QRect frame = window->frameGeometry();
@@ -122,7 +122,7 @@ TEST_F(WindowPlaces, EachWindowLiesInsideTheScreen) {
 TEST_F(WindowPlaces, AWindowMovedOffTheScreenComesBackWhenShownAgain) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     fDownload->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload, kHangMs));
     fDownload->hide();
     fDownload->move(available.right() - 10, available.bottom() - 10);
     fDownload->show();

@@ -131,7 +131,7 @@ protected:
         std::vector<qreal> designCells;  // before the window is first shown, the design's own
         for (const TDesigned& c : controls) designCells.push_back(CellHeight(c.widget));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
 
         // The whole frame inside the available area; only a window already too large at the
         // design's size may go past its right or bottom edge, its title bar still inside.
@@ -252,7 +252,7 @@ TEST_F(ScreenScale, TheConsoleAndTheHelpWindowFitWithTheirControlsInProportion) 
 // box at its new size, marked as cut past the smallest size.
 TEST_F(ScreenScale, TheResultIsFittedToTheBoxAtItsScale) {
     fKalvores->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
     const qreal factor = LayoutFactor(fKalvores);
     Ui::TfKalvores& ui = fKalvores->Form();
     fKalvores->SetNumberFormat(kalvores::TNumberFormat::French());
@@ -273,11 +273,11 @@ TEST_F(ScreenScale, TheResultIsFittedToTheBoxAtItsScale) {
 // drawn again at the scale that fits, and stays inside it.
 TEST_F(ScreenScale, AWindowMovedToADenserScreenIsDrawnAgainToFitIt) {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() < 2) GTEST_SKIP() << "run by the two-screen entry of ctest";
+    ASSERT_GE(screens.size(), 2) << "run by the two-screen entry of ctest";
     QScreen* dense = screens[1];
     ASSERT_GT(dense->devicePixelRatio(), screens[0]->devicePixelRatio());
     fKalvores->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
     EXPECT_EQ(LayoutFactor(fKalvores), 1);
 
     fKalvores->move(dense->availableGeometry().topLeft() + QPoint(20, 20));
@@ -310,7 +310,7 @@ TEST(SystemScreen, EachWindowFitsTheAvailableAreaAtTheLargestScaleThatFits) {
         SCOPED_TRACE(window->objectName().toStdString());
         const QSize design = window->size();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
         // The frame comes from the platform once the window is on the screen: fitted again then.
         ASSERT_TRUE(RunUntil([&] { return window->frameGeometry().size() != window->size(); }, 10000));
         // A window manager grants a new size a moment after it was asked for.
