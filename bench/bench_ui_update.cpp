@@ -78,6 +78,19 @@ bool RunUntil(F done, int ms) {
     return done();
 }
 
+// Runs the event loop for ten seconds: the CPU time it took per second, and the ticks counted
+// meanwhile in `ticks` per second.
+void RunTenSeconds(benchmark::State& state, const long& ticks) {
+    const long ticksBefore = ticks;
+    const double cpuBefore = CpuSeconds();
+    const auto wallBefore = Clock::now();
+    RunUntil([] { return false; }, 10000);
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    state.SetIterationTime(wall);
+    state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
+    state.counters["ticks_per_s"] = static_cast<double>(ticks - ticksBefore) / wall;
+}
+
 // A working folder with the sample rates and a fake wget.sh, the three windows as the program
 // makes them, and the interpreter left to end by itself at the end.
 class TSession {
@@ -123,14 +136,7 @@ void BM_UpdateWait(benchmark::State& state) {
         if (Memo()->blockCount() < lines + 1) state.SkipWithError("the lines did not arrive");
 
         QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
-        const double cpuBefore = CpuSeconds();
-        const auto wallBefore = Clock::now();
-        RunUntil([] { return false; }, 10000);
-        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-        const double cpu = CpuSeconds() - cpuBefore;
-        state.SetIterationTime(wall);
-        state.counters["cpu_s_per_s"] = cpu / wall;
-        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+        RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount() - 1;
         if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
     }
@@ -159,13 +165,7 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         RunUntil([] { return false; }, 500);
 
         QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
-        const double cpuBefore = CpuSeconds();
-        const auto wallBefore = Clock::now();
-        RunUntil([] { return false; }, 10000);
-        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-        state.SetIterationTime(wall);
-        state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
-        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+        RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount();
         if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
     }
@@ -187,13 +187,7 @@ void BM_BareTimerWait(benchmark::State& state) {
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(1);
-        const double cpuBefore = CpuSeconds();
-        const auto wallBefore = Clock::now();
-        RunUntil([] { return false; }, 10000);
-        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-        state.SetIterationTime(wall);
-        state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
-        state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+        RunTenSeconds(state, ticks);
     }
 }
 BENCHMARK(BM_BareTimerWait)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
