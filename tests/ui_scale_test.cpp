@@ -107,7 +107,8 @@ const std::map<std::tuple<int, int, int>, TScales> kScalesOnScreen = {
 struct TDesigned {
     QWidget* widget;
     QRect rect;
-    int cellHeight;  // 0: the default font
+    int cellHeight;        // 0: the default font
+    bool fitted = false;  // a caption fitted to its room: smaller where the system's face is wider
 };
 
 qreal CellHeight(const QWidget* widget) {
@@ -165,7 +166,11 @@ protected:
             EXPECT_TRUE(window->rect().contains(inWindow));
             // The text in proportion, the design's own heights within a pixel of theirs.
             if (c.cellHeight > 0) {
-                EXPECT_NEAR(designCells[i], c.cellHeight, 1);
+                if (c.fitted) {
+                    EXPECT_LE(designCells[i], c.cellHeight + 1);
+                } else {
+                    EXPECT_NEAR(designCells[i], c.cellHeight, 1);
+                }
                 EXPECT_NEAR(CellHeight(c.widget), designCells[i] * factor, 1);
             }
         }
@@ -202,8 +207,8 @@ TEST_F(ScreenScale, TheMainWindowFitsWithItsControlsInProportion) {
            {ui.grKalvores1, {16, 56, 546, 430}, 15},
            {ui.grKalvores2, {582, 56, 546, 430}, 15},
            {ui.Shape1, {582, 512, 546, 147}, 0},
-           {ui.Label3, {600, 532, 140, 24}, 17},
-           {ui.Label6, {884, 572, 140, 24}, 17},
+           {ui.Label3, {600, 532, 140, 24}, 17, true},
+           {ui.Label6, {884, 572, 140, 24}, 17, true},
            {ui.cobDepart, {736, 528, 100, 31}, 17},
            {ui.cobArrivee, {1012, 528, 100, 31}, 17},
            {ui.edDepart, {736, 568, 100, 31}, 17},
