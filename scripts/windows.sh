@@ -194,6 +194,31 @@ tests_time=$(elapsed "$t0")
 echo "Tests under Wine: $tests_time"
 [ "$status" -eq 0 ] || { echo "Tests under Wine failed" >&2; exit "$status"; }
 
+# --- The windows on a screen of 150 % and 175 % ------------------------------------------------
+# Under Wine's own Windows platform, which takes the density from LogPixels, on a screen of
+# 1920 x 1080: each window is drawn at the largest scale at which it fits, inside the screen.
+t0=$SECONDS
+say "The windows under the Windows platform at 144 and 168 DPI"
+set_dpi() {
+  stop_wine  # the registry is read again by the next Wine server
+  WINEDEBUG=-all wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+  stop_wine
+  WINEDEBUG=-all wineserver -w </dev/null >/dev/null 2>&1 || true
+}
+for dpi in 144 168; do
+  set_dpi "$dpi"
+  echo "LogPixels $dpi:"
+  log=$build/tests/windows-at-$dpi-dpi.log
+  (cd "$build/tests" && env -u QT_QPA_FONTDIR QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1920x1080x24" \
+     "$top/cmake/windows/wine-run.sh" "$build/tests/ui_scale_test.exe" --gtest_filter='SystemScreen.*') \
+     > "$log" 2>&1 || status=1
+  tr -d '\r' < "$log" | grep -E '^(screen |Tf|\[  )|Failure' || true
+done
+set_dpi 96
+start_wine
+echo "Windows at 144 and 168 DPI: $(elapsed "$t0")"
+[ "$status" -eq 0 ] || { echo "The windows did not fit at 144 or 168 DPI" >&2; exit 1; }
+
 # --- The packages ---------------------------------------------------------------------------
 say "Packages"
 version=$(sed -n 's/^project(kalvores VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")

@@ -72,11 +72,10 @@ void ForEachDesigned(QWidget* parent, const F& visit) {
 
 }  // namespace
 
-QSize TLayoutScale::DesignSize() { return m_captured ? m_size : m_window->size(); }
+TLayoutScale::TLayoutScale(QWidget* window) : m_window(window), m_size(window->size()) {}
 
 void TLayoutScale::Capture() {
     m_captured = true;
-    m_size = m_window->size();
     m_minimum = m_window->minimumSize();
     m_maximum = m_window->maximumSize();
     if (auto* main = qobject_cast<QMainWindow*>(m_window); main && main->menuWidget()) {

@@ -25,17 +25,19 @@ QFont ScaledFont(QFont font, qreal factor);
 
 // A window's absolute layout as designed, and the same layout drawn at a factor of it: the
 // window's size, every designed control's place, every font set on a control, the tables'
-// columns, rows and header. Captured once, the first time a factor is applied; each later
+// columns, rows and header. The window's size is taken when this is made, before the window is
+// ever shown: a platform may cut a window larger than its screen as soon as it creates it
+// (Windows does). The rest is captured once, the first time a factor is applied; each later
 // factor starts again from the design, so that nothing drifts.
 class TLayoutScale final {
 public:
-    explicit TLayoutScale(QWidget* window) : m_window(window) {}
+    explicit TLayoutScale(QWidget* window);
 
     // Draws the window at `factor` times its design (1: the design itself).
     void Apply(qreal factor);
     qreal Factor() const { return m_factor; }
     // The window's size as designed.
-    QSize DesignSize();
+    QSize DesignSize() const { return m_size; }
 
 private:
     struct TPlaced {

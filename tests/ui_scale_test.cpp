@@ -82,6 +82,24 @@ TEST(ScaledFont, PixelAndPointSizesTimesTheFactor) {
     EXPECT_DOUBLE_EQ(ScaledFont(points, 0.75).pointSizeF(), 6.75);
 }
 
+TEST(LayoutScale, TheDesignIsTheSizeTheWindowWasMadeAtEvenWhereThePlatformCutItSince) {
+    QWidget window;
+    window.resize(1146, 696);
+    auto* button = new QPushButton(QStringLiteral("Calculer"), &window);
+    button->setObjectName(QStringLiteral("btCalculer"));
+    button->setGeometry(1000, 640, 120, 40);
+    TLayoutScale scale(&window);
+    // Windows cuts a window larger than its screen as soon as it makes it, before it is shown.
+    window.resize(1088, 595);
+    EXPECT_EQ(scale.DesignSize(), QSize(1146, 696));
+    scale.Apply(0.5);
+    EXPECT_EQ(window.size(), QSize(573, 348));
+    EXPECT_EQ(button->geometry(), QRect(500, 320, 60, 20));
+    scale.Apply(1);
+    EXPECT_EQ(window.size(), QSize(1146, 696));
+    EXPECT_EQ(button->geometry(), QRect(1000, 640, 120, 40));
+}
+
 namespace {
 
 // What each window's scale must be on the screens that ctest gives this program: the screen's
