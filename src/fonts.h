@@ -3,24 +3,46 @@
 #pragma once
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cmath>
 
-// The pixel size at which `font` has the given cell height. Each font is measured once: the
-// windows ask for the same few many times, and measuring one loads it at a size of its own.
+// The pixel size at which `font` has the given cell height. A face's cell grows in proportion
+// to its size (Qt measures it to 1/64 pixel), so the font is measured at the size that the
+// proportion of the face measured before gives: most often that is the size it is used at, and
+// measuring there loads nothing that drawing would not load. Each font and height is worked out
+// once.
 inline QFont WithCellHeight(QFont font, int cellHeight) {
     // Never freed: fonts must not outlive the application object at the program's end.
     static auto* measured = new QHash<QString, QFont>;
+    static qreal cellPerPixel = 0;  // of the face measured last
     const QString key = font.key() + QLatin1Char('/') + QString::number(cellHeight);
     if (const auto found = measured->constFind(key); found != measured->constEnd()) return *found;
-    constexpr int kProbe = 100;
-    font.setPixelSize(kProbe);
-    const QFontMetricsF metrics(font);
-    const qreal cellPerPixel = (metrics.ascent() + metrics.descent()) / kProbe;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight / (cellPerPixel > 0 ? cellPerPixel : 1)))));
+    if (cellPerPixel <= 0) {
+        // First, the application's font, which the windows have loaded already.
+        const QFont standard;
+        const QFontMetricsF metrics(standard);
+        const int pixels = QFontInfo(standard).pixelSize();
+        cellPerPixel = pixels > 0 ? (metrics.ascent() + metrics.descent()) / pixels : 1;
+    }
+    const auto sizeFor = [cellHeight](qreal perPixel) {
+        return std::max(1, static_cast<int>(std::lround(cellHeight / (perPixel > 0 ? perPixel : 1))));
+    };
+    // At most two tries: the size from the face before, then, should this face's proportion
+    // differ, the size from its own.
+    for (int size = sizeFor(cellPerPixel), tries = 0; tries < 2; ++tries) {
+        font.setPixelSize(size);
+        const QFontMetricsF metrics(font);
+        if (metrics.ascent() + metrics.descent() > 0) cellPerPixel = (metrics.ascent() + metrics.descent()) / size;
+        const int fitting = sizeFor(cellPerPixel);
+        if (fitting == size) break;
+        size = fitting;
+        font.setPixelSize(size);
+    }
     measured->insert(key, font);
     return font;
 }
@@ -39,7 +61,13 @@ inline QFont FittingFont(QFont font, const QString& text, int width, int smalles
 // "Consolas" where it exists, else the system's monospace face, so that columns line up.
 inline QFont FixedFont(int cellHeight) {
     QFont font;
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    // Asked for only where it is: the search for a face that is not there costs the start.
+    static const bool consolas = QFontDatabase::families().contains(QStringLiteral("Consolas"));
+    if (consolas) {
+        font.setFamilies({QStringLiteral("Consolas")});
+    } else {
+        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    }
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return WithCellHeight(font, cellHeight);

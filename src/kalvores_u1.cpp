@@ -33,6 +33,8 @@
 #include "ratefile.h"
 #include "scale.h"
 #include "sorting.h"
+#include "startup.h"
+#include "textcell.h"
 #include "ui_kalvores_u1.h"
 #include "ui_kalvores_u2.h"
 
@@ -156,6 +158,7 @@ TfKalvores::TfKalvores(QWidget* parent)
         grid->horizontalHeader()->setFixedHeight(26);  // with 16 rows of 25, the table's height
         grid->verticalHeader()->setDefaultSectionSize(25);
         grid->setTextElideMode(Qt::ElideNone);
+        grid->setItemDelegate(new TTextCellDelegate(grid));
         const int widths[] = {170, 58, 204, 110};
         for (int c = 0; c < 4; ++c) grid->setColumnWidth(c, widths[c]);
     }
@@ -328,6 +331,7 @@ void TfKalvores::mFileExitClick() {
 
 void TfKalvores::mHelpHelpClick() {
     RunGuarded([&] {
+        CreateHiddenWindows();
         // A minimised help window is not shown: the click brings it back.
         if (fHelp->isVisible() && !fHelp->isMinimized()) {
             fHelp->hide();
@@ -378,6 +382,7 @@ void TfKalvores::SetUpCommandProcess() {
 }
 
 void StartDownload() {
+    CreateHiddenWindows();
     TfKalvores& window = *fKalvores;
     TCommandProcess& process = *window.prCmd;
     // A new interpreter when the former one has ended, whatever ended it.

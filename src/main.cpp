@@ -1,9 +1,12 @@
 // The program: the application object, then the start sequence of startup.cpp.
 #include <QApplication>
 
+#include "platform.h"
 #include "startup.h"
 
 int main(int argc, char* argv[]) {
+    TFontSetup fonts;  // while the application object opens the display
     QApplication app(argc, argv);
+    fonts.Wait();
     return RunKalvores(app);
 }

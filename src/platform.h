@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // The interpreter of the update as a child process: no arguments, pipes of its own on its
 // standard streams (standard error joined to standard output, in order), a hidden window, and
@@ -73,3 +74,21 @@ const char* DownloadScriptName();
 // per-monitor awareness that Qt declares at its start (unless the program's manifest declares
 // one); elsewhere Qt scales each screen itself.
 bool PerMonitorDpiAware();
+
+// Reads the system's font configuration on a thread of its own from the moment it is made, so
+// that the start does not wait for it when the first window measures its text: the program makes
+// one before its application object, which takes a while to open the display, and waits for it
+// before it makes its windows. Where Qt does not find the fonts through fontconfig (Windows), it
+// does nothing.
+class TFontSetup final {
+public:
+    TFontSetup();
+    ~TFontSetup() { Wait(); }
+    TFontSetup(const TFontSetup&) = delete;
+    TFontSetup& operator=(const TFontSetup&) = delete;
+
+    void Wait();
+
+private:
+    std::thread m_thread;
+};

@@ -21,12 +21,6 @@ void CreateMainWindow() {
     RunGuarded([] { fKalvores->FormCreate(); });
 }
 
-void CreateHiddenWindows() {
-    if (fDownload != nullptr) return;
-    fDownload = new TfDownload;
-    fHelp = new TfHelp;
-}
-
 // Runs `then` once, just after `window`'s first paint has gone to the screen; or, should the
 // window not be painted soon (started minimised), a moment later anyway.
 class TAfterFirstPaint final : public QObject {
@@ -69,11 +63,20 @@ int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown)
     // for it, and before the user can ask for either of them.
     CreateMainWindow();
     fKalvores->show();
-    if (onShown) onShown(fKalvores);
+    // Watching the first paint before `onShown` does: of two watchers the later sees the paint
+    // first, so the start-up measure takes its time before the hidden windows are made, as the
+    // user sees the window.
     new TAfterFirstPaint(fKalvores, CreateHiddenWindows);
+    if (onShown) onShown(fKalvores);
     const int result = app.exec();
     DestroyWindows();
     return result;
+}
+
+void CreateHiddenWindows() {
+    if (fDownload != nullptr) return;
+    fDownload = new TfDownload;
+    fHelp = new TfHelp;
 }
 
 void CreateWindows() {

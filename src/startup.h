@@ -12,6 +12,10 @@ class QWidget;
 void CreateWindows();
 void DestroyWindows();
 
+// The console and the help window, made now if the start has not made them yet (it makes them
+// just after the main window's first paint): whatever shows one of them calls this first.
+void CreateHiddenWindows();
+
 // Runs the program in `app` and returns the event loop's result. `onShown` is called with the
 // main window once it has been shown, before the event loop starts (the start-up measure hooks
 // its first paint there).

@@ -10,15 +10,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "kalvores_u1.h"
+#include "kalvores_u2.h"
+#include "kalvores_u3.h"
 #include "ratefile.h"
+#include "startup.h"
 #include "test_support.h"
+#include "textcell.h"
 #include "ui_kalvores_u1.h"
 #include "ui_support.h"
 
@@ -60,6 +68,19 @@ std::string RateFile(std::size_t count, const std::string& date = "05.03.2019") 
 
 Ui::TfKalvores& Form() { return fKalvores->Form(); }
 
+// Tells of every event that reaches the objects it watches.
+class TEventFilter final : public QObject {
+public:
+    explicit TEventFilter(std::function<void(QObject*, QEvent*)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_seen;
+};
+
 }  // namespace
 
 TEST(MainWindow, ShowsTheSampleRatesInDefaultOrder) {
@@ -87,6 +108,82 @@ TEST(MainWindow, ShowsTheSampleRatesInDefaultOrder) {
             EXPECT_EQ(grid->horizontalHeaderItem(c)->text().toStdString(), header[static_cast<std::size_t>(c)]);
         }
     }
+}
+
+TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
+    // The tables draw a plain cell by a short way of their own: the picture must be the style's,
+    // pixel for pixel, whole cells, empty ones and one too long for its column, in the active
+    // window and in one that is not.
+    TTempDir dir;
+    WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    fKalvores->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fKalvores, kHangMs));
+    QTableWidget* grid = Form().grKalvores1;
+    grid->item(2, 2)->setText(QStringLiteral("Un nom de monnaie bien trop long pour sa colonne"));
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Text, Qt::darkGray);
+    grid->setPalette(palette);
+    QAbstractItemDelegate* own = grid->itemDelegate();
+    ASSERT_NE(dynamic_cast<TTextCellDelegate*>(own), nullptr);
+    QStyledItemDelegate style;
+    QWidget other;
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        if (!active) {
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kHangMs));
+        }
+        const QImage drawn = grid->viewport()->grab().toImage();
+        grid->setItemDelegate(&style);
+        const QImage expected = grid->viewport()->grab().toImage();
+        grid->setItemDelegate(own);
+        ASSERT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected);
+    }
+    EXPECT_TRUE(dialogs.reports.empty());
+}
+
+TEST(Start, TheConsoleAndTheHelpWindowAreMadeAfterTheFirstPaintOrWhenAskedFor) {
+    TTempDir dir;
+    WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TDialogRecorder dialogs;
+    for (const bool askedFirst : {false, true}) {
+        SCOPED_TRACE(askedFirst ? "Aide asked before the first paint" : "nothing asked");
+        bool hiddenAtShow = false, hiddenAtPaint = false, painted = false, helpShown = false, made = false;
+        TEventFilter paints([&](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                hiddenAtPaint = fDownload == nullptr;
+            }
+        });
+        QTimer watch, deadline;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!painted || fDownload == nullptr || fHelp == nullptr) return;
+            made = true;
+            QCoreApplication::quit();
+        });
+        QObject::connect(&deadline, &QTimer::timeout, &QCoreApplication::quit);
+        const int result = RunKalvores(*qApp, [&](QWidget* window) {
+            hiddenAtShow = fDownload == nullptr && fHelp == nullptr;
+            window->installEventFilter(&paints);
+            if (askedFirst) {
+                Form().mHelpHelp->trigger();
+                helpShown = fHelp != nullptr && fHelp->isVisible();
+            }
+            watch.start(2);
+            deadline.start(kHangMs);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(hiddenAtShow);
+        EXPECT_TRUE(made);
+        EXPECT_EQ(hiddenAtPaint, !askedFirst);
+        EXPECT_EQ(helpShown, askedFirst);
+        EXPECT_EQ(fKalvores, nullptr);  // ended with the event loop
+    }
+    EXPECT_TRUE(dialogs.reports.empty());
 }
 
 TEST(MainWindow, TablesForShortAndLongLists) {

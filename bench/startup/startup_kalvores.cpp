@@ -3,10 +3,13 @@
 #include <QWidget>
 
 #include "first_paint.h"
+#include "platform.h"
 #include "startup.h"
 
 int main(int argc, char* argv[]) {
+    TFontSetup fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     TFirstPaintProbe probe;
     return RunKalvores(app, [&](QWidget* window) { probe.Watch(window); });
 }

@@ -1,0 +1,15 @@
+// The cells of the rate tables drawn as the style draws a plain line of text, without its general
+// machinery for icons, check boxes, wrapping and eliding: 128 cells are drawn before the window
+// first shows, and that machinery measured each of them twice over.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TTextCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A cell that is not selected, has not the focus and holds only text that fits its column:
+    // its text on one line, where and as the style puts it. Any other cell: as the style draws it.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
