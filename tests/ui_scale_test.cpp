@@ -304,11 +304,11 @@ TEST_F(ScreenScale, AWindowMovedToADenserScreenIsDrawnAgainToFitIt) {
     EXPECT_EQ(LayoutFactor(fKalvores), 1);
 
     fKalvores->move(dense->availableGeometry().topLeft() + QPoint(20, 20));
-    ASSERT_TRUE(RunUntil([&] { return fKalvores->screen() == dense; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return fKalvores->screen() == dense; }, kHangMs));
     const QRect available = dense->availableGeometry();
     // The window is fitted once the platform is done with the change of screen, and the
     // platform carries out the new size and place a moment after they were asked for.
-    RunUntil([&] { return LayoutFactor(fKalvores) < 1 && available.contains(fKalvores->frameGeometry()); }, 10000);
+    RunUntil([&] { return LayoutFactor(fKalvores) < 1 && available.contains(fKalvores->frameGeometry()); }, kHangMs);
     const QRect frame = fKalvores->frameGeometry();
     EXPECT_TRUE(available.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << ", "
                                            << frame.y();
@@ -335,14 +335,14 @@ TEST(SystemScreen, EachWindowFitsTheAvailableAreaAtTheLargestScaleThatFits) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
         // The frame comes from the platform once the window is on the screen: fitted again then.
-        ASSERT_TRUE(RunUntil([&] { return window->frameGeometry().size() != window->size(); }, 10000));
+        ASSERT_TRUE(RunUntil([&] { return window->frameGeometry().size() != window->size(); }, kHangMs));
         // A window manager grants a new size a moment after it was asked for.
         const auto settled = [&] {
             const qreal f = LayoutFactor(window);
             return std::abs(window->width() - design.width() * f) <= 2 &&
                    (available.contains(window->frameGeometry()) || f * system <= 1);
         };
-        RunUntil(settled, 10000);
+        RunUntil(settled, kHangMs);
         const QRect frame = window->frameGeometry();
         const qreal factor = LayoutFactor(window);
         std::printf("%s: frame %d x %d at %d, %d; drawn at %.3f of the design, scale %.3f\n",
