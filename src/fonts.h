@@ -32,17 +32,13 @@ inline QFont WithCellHeight(QFont font, int cellHeight) {
     const auto sizeFor = [cellHeight](qreal perPixel) {
         return std::max(1, static_cast<int>(std::lround(cellHeight / (perPixel > 0 ? perPixel : 1))));
     };
-    // At most two tries: the size from the face before, then, should this face's proportion
-    // differ, the size from its own.
-    for (int size = sizeFor(cellPerPixel), tries = 0; tries < 2; ++tries) {
-        font.setPixelSize(size);
-        const QFontMetricsF metrics(font);
-        if (metrics.ascent() + metrics.descent() > 0) cellPerPixel = (metrics.ascent() + metrics.descent()) / size;
-        const int fitting = sizeFor(cellPerPixel);
-        if (fitting == size) break;
-        size = fitting;
-        font.setPixelSize(size);
-    }
+    // Measured at the size from the face before; should this face's proportion give another,
+    // that one.
+    const int size = sizeFor(cellPerPixel);
+    font.setPixelSize(size);
+    const QFontMetricsF metrics(font);
+    if (metrics.ascent() + metrics.descent() > 0) cellPerPixel = (metrics.ascent() + metrics.descent()) / size;
+    font.setPixelSize(sizeFor(cellPerPixel));
     measured->insert(key, font);
     return font;
 }

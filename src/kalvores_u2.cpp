@@ -1,8 +1,6 @@
 // The console window.
 #include "kalvores_u2.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeySequence>
 #include <QPalette>
 #include <QScrollBar>
@@ -20,19 +18,8 @@
 
 TfDownload* fDownload = nullptr;
 
-namespace {
-
-// As the help window: a window for a screen reader, not the client area Qt makes of a plain widget.
-QAccessibleInterface* ConsoleWindowInterface(const QString& className, QObject* object) {
-    if (className != QLatin1String("TfDownload") || !object->isWidgetType()) return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-}
-
-}  // namespace
-
 TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfDownload>()) {
-    static const bool windowRole = (QAccessible::installFactory(&ConsoleWindowInterface), true);
-    (void)windowRole;
+    KnownAsWindowToScreenReaders(this);
     ui->setupUi(this);
     // No buttons in the title bar; a fixed border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

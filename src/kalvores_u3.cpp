@@ -1,8 +1,6 @@
 // The help window and the About text.
 #include "kalvores_u3.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QShortcut>
@@ -15,20 +13,8 @@
 
 TfHelp* fHelp = nullptr;
 
-namespace {
-
-// Qt gives a window that is a plain widget the role of a client area, which a screen reader does
-// not take for a window (on Linux it then hears of no activation): this one is a window.
-QAccessibleInterface* HelpWindowInterface(const QString& className, QObject* object) {
-    if (className != QLatin1String("TfHelp") || !object->isWidgetType()) return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-}
-
-}  // namespace
-
 TfHelp::TfHelp(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfHelp>()) {
-    static const bool windowRole = (QAccessible::installFactory(&HelpWindowInterface), true);
-    (void)windowRole;
+    KnownAsWindowToScreenReaders(this);
     ui->setupUi(this);
     // A title bar without any button: the window is closed by "Fermer" or by Aide > "Aide".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,10 +1,13 @@
 // The windows' places on the screen (see placement.h).
 #include "placement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
@@ -231,4 +234,26 @@ void ShowInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+
+// The classes of the windows made known so; never freed, as Qt keeps the factory to its end.
+QStringList& WindowClasses() {
+    static auto* classes = new QStringList;
+    return *classes;
+}
+
+QAccessibleInterface* WindowInterface(const QString& className, QObject* object) {
+    if (!object->isWidgetType() || !WindowClasses().contains(className)) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
+
+void KnownAsWindowToScreenReaders(const QWidget* window) {
+    static const bool installed = (QAccessible::installFactory(&WindowInterface), true);
+    (void)installed;
+    const QString className = QString::fromLatin1(window->metaObject()->className());
+    if (!WindowClasses().contains(className)) WindowClasses().append(className);
 }

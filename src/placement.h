@@ -1,6 +1,6 @@
 // Where the windows stand on the screen: their designed place where it fits in the screen's
-// available area (without panels), else moved just enough; their scale there (see scale.h); and
-// showing a window in front.
+// available area (without panels), else moved just enough; their scale there (see scale.h);
+// showing a window in front; and what a screen reader takes a window for.
 #pragma once
 
 #include <QPoint>
@@ -29,3 +29,8 @@ qreal LayoutFactor(const QWidget* window);
 
 // Shows `window`, restored if it was minimised, and brings it to the front.
 void ShowInFront(QWidget* window);
+
+// Makes a screen reader take `window`, a plain widget shown as a window of its own, for a window:
+// Qt gives such a widget the role of a client area, which a reader does not take for a window (on
+// Linux it then hears of no activation). Called in the window's constructor, before its controls.
+void KnownAsWindowToScreenReaders(const QWidget* window);

@@ -11,6 +11,7 @@ namespace {
 
 bool Plain(const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) return false;
+    if (option.features & QStyleOptionViewItem::Alternate) return false;
     // Only what a text item of the rate tables has: its text and flags.
     for (int role : {Qt::DecorationRole, Qt::CheckStateRole, Qt::FontRole, Qt::TextAlignmentRole,
                      Qt::ForegroundRole, Qt::BackgroundRole}) {
@@ -22,7 +23,7 @@ bool Plain(const QStyleOptionViewItem& option, const QModelIndex& index) {
 }  // namespace
 
 void TTextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (!Plain(option, index) || option.features & QStyleOptionViewItem::Alternate) {
+    if (!Plain(option, index)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
