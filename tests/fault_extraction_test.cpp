@@ -131,12 +131,18 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     // The temporary files as the last kill left them, to tell the ones that this kill cut short.
     std::map<std::string, std::string> leftBefore;
     int cutWrites = 0;
+    // How many kills must come while a file is written. The share of kills that do depends on how
+    // long the disk takes to flush a file against the time of the scan, so the kills go on until
+    // that many have come, not for a fixed number.
+    const int cutWritesWanted = 12;
     const auto testStart = std::chrono::steady_clock::now();
-    const int rounds = 250;
+    const auto deadline = testStart + std::chrono::milliseconds(kHangMs);
     int round = 0;
-    for (; round < rounds; ++round) {
-        // Keep the run short on a slow machine, but never below 200 kills.
-        if (round >= 200 && std::chrono::steady_clock::now() - testStart > std::chrono::seconds(40)) break;
+    for (;; ++round) {
+        const auto now = std::chrono::steady_clock::now();
+        // At least 200 kills, 250 where the machine makes them quickly.
+        const bool enoughKills = round >= 250 || (round >= 200 && now - testStart > std::chrono::seconds(40));
+        if ((enoughKills && cutWrites >= cutWritesWanted) || now > deadline) break;
         // The first page is the one the rate file does not hold yet, so that every kill can
         // catch a replacement under way.
         const int first = ReadFile(kRateFile) == newA ? 1 : 0;
@@ -182,7 +188,7 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     }
     EXPECT_GE(round, 200);
     // Kills that came between the files' replacements only would prove nothing of the writes.
-    EXPECT_GE(cutWrites, round / 20) << "too few kills came while a file was written";
+    EXPECT_GE(cutWrites, cutWritesWanted) << "too few kills came while a file was written";
     std::cout << round << " kills, " << cutWrites << " of them while a file was written, one extraction "
               << std::chrono::duration_cast<std::chrono::microseconds>(perExtraction).count() << " us; states seen:";
     for (const auto& [state, count] : seen) std::cout << " " << state << " x" << count << ";";
