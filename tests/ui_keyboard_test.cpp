@@ -280,12 +280,12 @@ TEST_F(Keyboard, EveryMenuOpensByItsAccessKeyAndItsItemsByTheirLetters) {
     for (const TTitle& t : std::vector<TTitle>{
              {Qt::Key_F, Main().mFile}, {Qt::Key_O, Main().mOptions}, {Qt::Key_A, Main().mHelp}}) {
         Press(t.key, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return t.menu->isVisible(); })) << U8(t.menu->objectName());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.menu->isVisible(); }, kHangMs)) << U8(t.menu->objectName());
         EXPECT_EQ(QApplication::activePopupWidget(), t.menu);
         EXPECT_EQ(Main().mMenu->activeAction(), t.menu->menuAction()) << "the title is the current one";
         Press(Qt::Key_Escape);
         Press(Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.menu->isVisible(); }, kHangMs));
     }
 
     // Each item has a letter, none twice in one menu.
@@ -310,33 +310,33 @@ TEST_F(Keyboard, EveryMenuOpensByItsAccessKeyAndItsItemsByTheirLetters) {
     for (const TPath& p : std::vector<TPath>{{{Qt::Key_T, Qt::Key_V}, "devise"}, {{Qt::Key_T, Qt::Key_M}, "currency"},
                                              {{Qt::Key_T, Qt::Key_P}, "country"}, {{Qt::Key_T, Qt::Key_D}, "default"}}) {
         Press(Qt::Key_O, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }, kHangMs));
         Press(p.keys[0]);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptionsSort->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptionsSort->isVisible(); }, kHangMs));
         Press(p.keys[1]);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kHangMs));
         EXPECT_EQ(fKalvores->SortKeyText(), p.sortKey);
     }
     for (Qt::Key letter : {Qt::Key_L, Qt::Key_C}) {
         QAction* item = letter == Qt::Key_L ? Main().mOptionsSelLimit : Main().mOptionsConsole;
         const bool before = item->isChecked();
         Press(Qt::Key_O, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Main().mOptions->isVisible(); }, kHangMs));
         Press(letter);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kHangMs));
         EXPECT_NE(item->isChecked(), before) << U8(item->text());
     }
     // Aide > Info, then Aide > Aide.
     Press(Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }, kHangMs));
     Press(Qt::Key_I);
     ASSERT_EQ(dialogs.messages.size(), 1U);
     EXPECT_EQ(dialogs.messages[0].text, AboutText());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kHangMs));
     Press(Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Main().mHelp->isVisible(); }, kHangMs));
     Press(Qt::Key_A);
-    EXPECT_TRUE(QTest::qWaitFor([] { return fHelp->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return fHelp->isVisible(); }, kHangMs));
 }
 
 TEST_F(Keyboard, AltAloneMakesTheFirstTitleCurrent) {
