@@ -7,13 +7,14 @@
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,15 @@
 #include <vector>
 
 #include "conversion.h"
-#include "cutmark.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "handlers.h"
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 #include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
+#include "resultbox.h"
 #include "scale.h"
 #include "sorting.h"
 #include "startup.h"
@@ -76,6 +78,28 @@ void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     item->setText(Q(text));
 }
 
+// The names by which a screen reader tells the two tables apart, true in every order: the
+// principal currencies and the others where the default order puts them so, else the places in
+// the order that each table holds.
+std::pair<QString, QString> TableNames(const TKalvores& rates, const std::string& sortKey) {
+    const auto count = static_cast<int>(std::min<std::size_t>(rates.size(), 2 * kGridRows));
+    bool principalFirst = sortKey == kSortDefault && count > 0;
+    for (int i = 0; principalFirst && i < std::min(count, kGridRows); ++i) {
+        principalFirst = std::find(MainCodes.begin(), MainCodes.end(), rates[static_cast<std::size_t>(i)].Code) !=
+                         MainCodes.end();
+    }
+    if (principalFirst) return {QStringLiteral("Devises principales"), QStringLiteral("Autres devises")};
+    const QString order = sortKey == kSortDevise     ? QStringLiteral("tri par devise")
+                          : sortKey == kSortCurrency ? QStringLiteral("tri par monnaie")
+                          : sortKey == kSortCountry  ? QStringLiteral("tri par pays")
+                                                     : QStringLiteral("tri par défaut");
+    const auto places = [&](int first, int last) {
+        return first > last ? QStringLiteral("Aucune devise")
+                            : QStringLiteral("Devises %1 à %2, %3").arg(first).arg(last).arg(order);
+    };
+    return {places(1, std::min(count, kGridRows)), places(kGridRows + 1, count)};
+}
+
 void FillRow(QTableWidget* grid, int row, const TDevise* entry, TNumberFormat format) {
     SetCell(grid, row, 0, entry ? entry->Country : std::string());
     SetCell(grid, row, 1, entry ? entry->Code : std::string());
@@ -83,23 +107,26 @@ void FillRow(QTableWidget* grid, int row, const TDevise* entry, TNumberFormat fo
     SetCell(grid, row, 3, entry ? FormatRate(entry->Rate, format) : std::string());
 }
 
-// Where a line edit draws its text, and the width it gives it before it scrolls it, as QLineEdit
-// works it out: the style's contents rectangle less the text margins, its own margin of 2 on each
-// side, and room for the cursor.
-QRect TextArea(const QLineEdit* box) {
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->contentsRect();
-    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (box->isReadOnly()) option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
-    const QRect contents =
-        box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
-    const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, box);
-    return {contents.left() + 2, contents.top(), contents.width() - 2 * 2 - 1 - cursor, contents.height()};
-}
+// Return and the keypad's Enter press a focused push button, as on Windows; Qt's own buttons take
+// them only in dialogs.
+class TEnterClicks final : public QObject {
+public:
+    explicit TEnterClicks(QAbstractButton* button) : QObject(button), m_button(button) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* m_button;
+};
 
 // The menu bar in the application's style, but with the title that Alt or the arrow keys have made
 // current drawn as an open one: some styles (Fusion among them) highlight a title only while its
@@ -146,7 +173,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     // No icon of its own: the application's, set before the windows are made, is the window's too.
     // uic sets only the size of a top-level window. Drawn at another scale, the result is fitted
     // again to its box.
-    KeepInsideScreen(this, {59, 9}, [this] { FitResult(ui->edArrivee->text()); });
+    KeepInsideScreen(this, {59, 9}, [this] { FitResult(); });
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
@@ -178,7 +205,9 @@ TfKalvores::TfKalvores(QWidget* parent)
                                    smallest));
     }
     ShowCurrentMenuTitle(ui->mMenu);
-    m_resultCut = new TCutMark(ui->edArrivee);
+    FitResult();
+    // The pane that holds the tables and the conversion panel, as a screen reader names it.
+    ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
 
     prCmd = NewCommandProcess();
     tiCmd = new QTimer(this);
@@ -195,10 +224,15 @@ TfKalvores::TfKalvores(QWidget* parent)
     connect(ui->mOptionsConsole, &QAction::triggered, this, &TfKalvores::mOptionsConsoleClick);
     connect(ui->mHelpHelp, &QAction::triggered, this, &TfKalvores::mHelpHelpClick);
     connect(ui->mHelpAbout, &QAction::triggered, this, &TfKalvores::mHelpAboutClick);
-    connect(ui->btCalc, &QPushButton::clicked, this, &TfKalvores::btCalcClick);
-    // Enter in the amount box presses "Calculer".
+    BindHandler(ui->btCalc, &QPushButton::clicked, this, &TfKalvores::btCalcClick);
+    // Enter in the amount box presses "Calculer"; so does Enter on the button itself.
     connect(ui->edDepart, &QLineEdit::returnPressed, ui->btCalc, &QPushButton::click);
-    connect(ui->edArrivee, &QLineEdit::textChanged, this, &TfKalvores::FitResult);
+    ui->btCalc->installEventFilter(new TEnterClicks(ui->btCalc));
+    // A result stands only beside the inputs it was computed from: any change of them empties it.
+    connect(ui->edDepart, &QLineEdit::textChanged, ui->edArrivee, &QLineEdit::clear);
+    for (QComboBox* list : {ui->cobDepart, ui->cobArrivee}) {
+        connect(list, &QComboBox::currentIndexChanged, ui->edArrivee, &QLineEdit::clear);
+    }
     connect(tiCmd, &QTimer::timeout, this, &TfKalvores::tiCmdTimer);
 }
 
@@ -230,6 +264,9 @@ void FillGrids(const TKalvores& rates, const std::string& ratesDate) {
     Ui::TfKalvores& ui = fKalvores->Form();
     const TNumberFormat format = fKalvores->NumberFormat();
     ui.stTitle->setText(Q(kTitlePrefix + ratesDate + ")"));
+    const auto [leftName, rightName] = TableNames(rates, fKalvores->SortKeyText());
+    ui.grKalvores1->setAccessibleName(leftName);
+    ui.grKalvores2->setAccessibleName(rightName);
     // Each refill writes every row: rows that the list does not reach are emptied, and a list
     // longer than the two tables shows its first 32 entries.
     for (int row = 0; row < 2 * kGridRows; ++row) {
@@ -308,19 +345,13 @@ void TfKalvores::btCalcClick() {
     });
 }
 
-void TfKalvores::FitResult(const QString& text) {
+void TfKalvores::FitResult() {
     // The box keeps its place and size: a figure wider than it is drawn in a smaller size of the
-    // same face. What does not fit even at the smallest size shows its beginning, marked as cut,
-    // and the whole figure stays in the tool tip and can be selected.
-    QLineEdit* box = ui->edArrivee;
+    // same face, down to one still read easily; past that the box shows its beginning, marked.
     const QFont designed = ScaledFont(m_resultFont, LayoutFactor(this));
     const int smallest =
         std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestResultCell) / kResultCell)));
-    m_resultCut->Clear();
-    box->setFont(FittingFont(designed, text, TextArea(box).width(), smallest));
-    box->setToolTip(text);
-    box->setCursorPosition(0);
-    m_resultCut->Update(TextArea(box));
+    ui->edArrivee->SetFonts(designed, smallest);
 }
 
 void TfKalvores::mFileExitClick() {

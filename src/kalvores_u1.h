@@ -21,8 +21,6 @@
 #include "numformat.h"
 #include "platform.h"
 
-class TCutMark;
-
 namespace Ui {
 class TfKalvores;
 }
@@ -76,7 +74,8 @@ protected:
 
 private:
     void SortClick(QAction* item, bool checked, const char* key);
-    void FitResult(const QString& text);
+    // Fits the result box to the window's scale.
+    void FitResult();
     void SetUpCommandProcess();
     // Ends an update that can get no marker any more: the download error dialog.
     void EndUpdateWithoutMarker();
@@ -95,7 +94,6 @@ private:
     kalvores::TKalvores Rates;
 
     QFont m_resultFont;  // the result box's font as designed
-    TCutMark* m_resultCut = nullptr;
     kalvores::TNumberFormat m_format;
     kalvores::TConsoleWatch m_console;
     TConsoleDecoder m_decoder;

@@ -13,6 +13,7 @@
 
 #include "dialogs.h"
 #include "fonts.h"
+#include "handlers.h"
 #include "placement.h"
 #include "ui_kalvores_u2.h"
 
@@ -43,7 +44,7 @@ TfDownload::TfDownload(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     // keeps its last kConsoleLines lines.
     memo->setUndoRedoEnabled(false);
 
-    connect(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
+    BindHandler(ui->btClose, &QPushButton::clicked, this, &TfDownload::btCloseClick);
     connect(memo->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { TestChangedLines(position, added); });
     // Esc closes the console as "Fermer" does, also while the focus is in its text.

@@ -8,6 +8,7 @@
 
 #include "dialogs.h"
 #include "fonts.h"
+#include "handlers.h"
 #include "placement.h"
 #include "ui_kalvores_u3.h"
 
@@ -22,7 +23,7 @@ TfHelp::TfHelp(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfHel
     // Closing it must never end the program, even when it is the last window shown.
     setAttribute(Qt::WA_QuitOnClose, false);
     ui->memoHelp->setFont(FixedFont(15));
-    connect(ui->btClose, &QPushButton::clicked, this, &TfHelp::btCloseClick);
+    BindHandler(ui->btClose, &QPushButton::clicked, this, &TfHelp::btCloseClick);
 
     // The text stays out of the Tab order and the focus on "Fermer": while the window is active,
     // these keys scroll the text wherever the focus is, and Esc closes the window as "Fermer" does.

@@ -186,6 +186,31 @@ TEST_F(Keyboard, TheWholeConversionFromTheKeyboardAlone) {
     EXPECT_EQ(ValuesOf(Main().edArrivee).size(), 1U);
 }
 
+// Tab from the amount box reaches "Calculer"; there Return and the keypad's Enter press it, as
+// Space does.
+TEST_F(Keyboard, EnterOnAFocusedCalculerConverts) {
+    struct TKey {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const TKey& k : std::vector<TKey>{{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                                           {"Space", Qt::Key_Space, Qt::NoModifier}}) {
+        SCOPED_TRACE(k.what);
+        Main().edDepart->setFocus();
+        Main().edDepart->setText(QStringLiteral("100"));
+        ASSERT_EQ(Main().edArrivee->text(), QString());
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Main().btCalc);
+        Press(k.key, k.modifiers);
+        EXPECT_EQ(U8(Main().edArrivee->text()), "113,29");  // (1 / 1) x 100 x 1.1329
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(dialogs.reports.empty());
+        Main().edDepart->clear();
+    }
+}
+
 TEST_F(Keyboard, CaptionsLabelTheirControlsForAScreenReader) {
     struct TCaption {
         QLabel* label;
@@ -268,6 +293,65 @@ TEST_F(Keyboard, ControlsCarryFrenchNamesAndTheirRoles) {
     EXPECT_EQ(U8(fKalvores->windowTitle()), "Cours de change");
     EXPECT_EQ(U8(Main().Label3->text()), "&Devise de départ");
     EXPECT_EQ(U8(Main().Label6->text()), "Mo&ntant");
+}
+
+// The tables' names say what each holds in every order: the principal currencies and the others
+// in the default order, else which places of the order.
+TEST_F(Keyboard, TheTablesNamesHoldInEveryOrder) {
+    struct TOrder {
+        QAction* item;
+        const char* left;
+        const char* right;
+    };
+    const std::vector<TOrder> orders = {
+        {Main().mOptionsSortDevise, "Devises 1 à 16, tri par devise", "Devises 17 à 31, tri par devise"},
+        {Main().mOptionsSortCurrency, "Devises 1 à 16, tri par monnaie", "Devises 17 à 31, tri par monnaie"},
+        {Main().mOptionsSortCountry, "Devises 1 à 16, tri par pays", "Devises 17 à 31, tri par pays"},
+        {Main().mOptionsSortDefault, "Devises principales", "Autres devises"},
+    };
+    for (const TOrder& o : orders) {
+        SCOPED_TRACE(U8(o.item->text()));
+        o.item->trigger();
+        EXPECT_EQ(U8(Accessible(Main().grKalvores1, QAccessible::Name)), o.left);
+        EXPECT_EQ(U8(Accessible(Main().grKalvores2, QAccessible::Name)), o.right);
+    }
+    // Where a file lacks principal currencies, the default order's first table holds others too.
+    program.reset();
+    const auto line = [](const std::string& code, const std::string& name, const std::string& rate) {
+        return code + " " + name + std::string(26 - name.size(), ' ') + rate + "\r\n";
+    };
+    WriteFile("kalvores.txt", "05.03.2019\r\n\r\n" + line("USD", "Dollar", "1,1329") + line("BGN", "Lev", "1,9558"));
+    program = std::make_unique<TProgram>(kalvores::TNumberFormat::French());
+    EXPECT_EQ(U8(Accessible(Main().grKalvores1, QAccessible::Name)), "Devises 1 à 2, tri par défaut");
+    EXPECT_EQ(U8(Accessible(Main().grKalvores2, QAccessible::Name)), "Aucune devise");
+}
+
+// What a screen reader finds under each window: every pane and group named, and no relation that
+// makes a control the controller of a whole window (Qt derives those from signal connections).
+TEST_F(Keyboard, TheAccessibilityTreeHoldsNoNamelessPaneNorAControllerOfAWindow) {
+    for (QWidget* window : std::initializer_list<QWidget*>{fKalvores, fDownload, fHelp}) {
+        std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(window)};
+        while (!pending.empty()) {
+            QAccessibleInterface* node = pending.back();
+            pending.pop_back();
+            ASSERT_NE(node, nullptr);
+            const std::string what = node->object() ? node->object()->objectName().toStdString() : "?";
+            const QAccessible::Role role = node->role();
+            // (Qt's own inner parts of a scroll area are left aside.)
+            const bool ours = node->object() != nullptr && !node->object()->objectName().startsWith(QLatin1String("qt_"));
+            if (ours && (role == QAccessible::Pane || role == QAccessible::Grouping || role == QAccessible::Client)) {
+                if (node->object() != window) {
+                    EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << "a nameless pane: " << what;
+                }
+            }
+            for (const auto& [other, relation] : node->relations(QAccessible::Controlled)) {
+                EXPECT_NE(other->role(), QAccessible::Window) << what << " controls a window";
+            }
+            // A table's cells are many and hold nothing of the sort.
+            if (role == QAccessible::Table) continue;
+            for (int i = 0; i < node->childCount(); ++i) pending.push_back(node->child(i));
+        }
+    }
 }
 
 // ---- The menus

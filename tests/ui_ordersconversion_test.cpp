@@ -1,7 +1,9 @@
 // The sort commands, the currency lists and "Calculer", driven through the real window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -16,6 +18,7 @@
 #include <utility>
 
 #include "kalvores_u1.h"
+#include "resultbox.h"
 #include "ratefile.h"
 #include "test_support.h"
 #include "ui_kalvores_u1.h"
@@ -329,27 +332,30 @@ TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
             EXPECT_EQ(used.pixelSize(), smallest);
             EXPECT_LT(box->cursorPositionAt(QPoint(room.right(), room.center().y())), text.size());
         }
-        // A cut figure is marked: an ellipsis right after the last character that shows, inside
-        // the box, so that its beginning is not read as the whole figure.
-        const QLabel* mark = box->findChild<QLabel*>();
-        ASSERT_NE(mark, nullptr);
-        EXPECT_EQ(mark->isVisibleTo(box), !c.whole);
-        if (!c.whole) {
-            EXPECT_EQ(mark->text().toStdString(), "\u2026");
-            EXPECT_EQ(mark->font(), used);
-            const int shown = box->cursorPositionAt(QPoint(mark->x() - 1, room.center().y()));
-            EXPECT_GT(shown, 0);
-            EXPECT_LT(shown, text.size());
-            EXPECT_LE(mark->x() + QFontMetricsF(used).horizontalAdvance(mark->text()), room.right() + 1);
-            EXPECT_GE(mark->x(), room.left() + QFontMetricsF(used).horizontalAdvance(text.left(shown)) - 1);
-            // With the focus, the box scrolls as any box, and the mark is away; it is back after.
-            QFocusEvent in(QEvent::FocusIn);
-            QApplication::sendEvent(box, &in);
-            EXPECT_FALSE(mark->isVisibleTo(box));
-            QFocusEvent out(QEvent::FocusOut);
-            QApplication::sendEvent(box, &out);
-            EXPECT_TRUE(mark->isVisibleTo(box));
+        // A cut figure is marked: its beginning, then an ellipsis, so that the beginning is not
+        // read as the whole figure; the box draws it itself, in its own font and room.
+        auto* result = static_cast<TResultBox*>(box);
+        EXPECT_EQ(result->IsCut(), !c.whole);
+        if (c.whole) {
+            EXPECT_EQ(result->ShownText(), text);
+        } else {
+            const QString shown = result->ShownText();
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+            const QString beginning = shown.chopped(1);
+            EXPECT_GT(beginning.size(), text.size() / 2);
+            EXPECT_TRUE(text.startsWith(beginning));
+            EXPECT_LE(QFontMetricsF(used).horizontalAdvance(shown), result->TextRoom().width());
+            // One more character would not have fitted with the mark.
+            EXPECT_GT(QFontMetricsF(used).horizontalAdvance(text.left(beginning.size() + 1) + QChar(0x2026)),
+                      result->TextRoom().width());
         }
+        // Nothing but the box for a screen reader, which reads the whole figure.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->childCount(), 0);
+        EXPECT_EQ(box->findChildren<QWidget*>(), QList<QWidget*>());
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), text);
         // The whole figure can be selected, and copied from there.
         box->selectAll();
         EXPECT_EQ(box->selectedText(), text);
@@ -360,6 +366,80 @@ TEST(ResultBox, ShowsLongFiguresWholeInASmallerSizeOfItsFace) {
         EXPECT_EQ(box->text(), QString());
         EXPECT_EQ(box->font().pixelSize(), designed.pixelSize());
         EXPECT_EQ(box->toolTip(), QString());
+    }
+}
+
+namespace {
+
+// The columns of `box`, drawn without the focus, that hold ink of its text: the first and the
+// last, or -1 for both when there is none.
+std::pair<int, int> InkColumns(QLineEdit* box) {
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ink = box->palette().color(QPalette::Text);
+    const QRect inside = box->rect().adjusted(3, 3, -3, -3);  // clear of the frame
+    int first = -1, last = -1;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QColor pixel = image.pixelColor(x * image.width() / box->width(), y * image.height() / box->height());
+            // Nearer the text's colour than the base's.
+            if (std::abs(pixel.lightness() - ink.lightness()) < 100) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+// A figure too long for the box, from a fresh start as after an earlier result: its beginning
+// shows across the box, up to the mark at its right end.
+TEST(ResultBox, ALongFigureShowsItsBeginningAcrossTheBoxFromAFreshStart) {
+    struct Case {
+        const char* what;
+        const char* before;  // an amount converted first, or none
+    };
+    for (const Case& c : std::vector<Case>{{"fresh start", nullptr}, {"after a result", "50"}, {"after an error", "12a"}}) {
+        SCOPED_TRACE(c.what);
+        SampleProgram p;
+        fKalvores->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
+        if (c.before != nullptr) Calculate(c.before, "EUR", "USD");
+        ASSERT_EQ(Calculate("1000000000000", "EUR", "USD"), "1 132 900 000 000,00");
+        QLineEdit* box = Form().edArrivee;
+        ASSERT_FALSE(box->hasFocus());
+        const auto [first, last] = InkColumns(box);
+        ASSERT_GE(first, 0) << "no ink";
+        EXPECT_LT(first, box->width() / 4) << "the beginning does not show";
+        EXPECT_GT(last, box->width() * 3 / 4) << "the figure does not run to the mark";
+    }
+}
+
+// A result stands only beside the inputs it was computed from: a change of either list or of the
+// amount empties the box.
+TEST(ResultBox, AnyChangeOfTheInputsEmptiesIt) {
+    struct Case {
+        const char* what;
+        void (*change)();
+    };
+    const std::vector<Case> cases = {
+        {"arrival list", [] { Form().cobArrivee->setCurrentText("GBP"); }},
+        {"departure list", [] { Form().cobDepart->setCurrentText("CHF"); }},
+        {"amount typed", [] { QTest::keyClick(Form().edDepart, Qt::Key_0); }},
+        {"amount erased", [] { QTest::keyClick(Form().edDepart, Qt::Key_Backspace); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProgram p;
+        ASSERT_NE(Calculate("50", "EUR", "USD"), "");
+        c.change();
+        EXPECT_EQ(Form().edArrivee->text().toStdString(), "");
+        EXPECT_EQ(Form().edArrivee->toolTip().toStdString(), "");
+        // The figure for the new inputs is one press away.
+        QTest::mouseClick(Form().btCalc, Qt::LeftButton);
+        EXPECT_NE(Form().edArrivee->text().toStdString(), "");
     }
 }
 
