@@ -14,12 +14,14 @@
 #include "ecbpage.h"
 #include "extraction.h"
 #include "ratefile.h"
+#include "extraction_support.h"
 #include "test_support.h"
 
 using namespace kalvores;
 using testing_support::DistFile;
 using testing_support::Fixture;
 using testing_support::ReadFile;
+using testing_support::TFakeHost;
 using testing_support::TMessage;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
@@ -84,16 +86,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-class THost final : public IExtractHost {
-public:
-    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
-        messages.push_back({caption, text, kind});
-    }
-    void ClickSortDefault() override {}
-    void ShowRates(const TKalvores&, const std::string&) override {}
-    std::vector<TMessage> messages;
-};
-
 struct TExtracted {
     std::string rateFile;
     std::vector<TMessage> messages;
@@ -107,7 +99,7 @@ TExtracted ConvertAndExtract(const std::string& xml) {
     ConvertEcbFile("ecb.xml", kPageFile);
     std::string date;
     TKalvores rates;
-    THost host;
+    TFakeHost host;
     ExtractRates(date, rates, TNumberFormat::French(), host);
     return {ReadFile(kRateFile), host.messages};
 }

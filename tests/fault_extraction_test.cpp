@@ -28,19 +28,13 @@ using testing_support::FormerCopied;
 using testing_support::kHangMs;
 using testing_support::ReadFile;
 using testing_support::TTempDir;
+using testing_support::TFakeHost;
 using testing_support::WriteFile;
 
 namespace {
 
-class TQuietHost final : public IExtractHost {
-public:
-    void ShowMessage(const std::string&, const std::string&, TMsgKind) override {}
-    void ClickSortDefault() override {}
-    void ShowRates(const TKalvores&, const std::string&) override {}
-};
-
 void ExtractQuietly() {
-    TQuietHost host;
+    TFakeHost host;
     std::string date;
     TKalvores rates;
     ExtractRates(date, rates, TNumberFormat::French(), host);

@@ -8,12 +8,14 @@
 #include "extraction.h"
 #include "numformat.h"
 #include "ratefile.h"
+#include "extraction_support.h"
 #include "test_support.h"
 
 using namespace kalvores;
 using testing_support::DistFile;
 using testing_support::Fixture;
 using testing_support::ReadFile;
+using testing_support::TFakeHost;
 using testing_support::TMessage;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
@@ -21,17 +23,6 @@ using testing_support::WriteFile;
 namespace {
 
 constexpr std::size_t kLongLine = 50u << 20;
-
-class TRecordingHost final : public IExtractHost {
-public:
-    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
-        messages.push_back({caption, text, kind});
-    }
-    void ClickSortDefault() override {}
-    void ShowRates(const TKalvores& rates, const std::string&) override { shown = rates.size(); }
-    std::vector<TMessage> messages;
-    std::size_t shown = 0;
-};
 
 // The reference page with `from`..`to` (a line of it, found by its text) replaced by `line`.
 std::string ReplaceLine(std::string page, const std::string& inLine, const std::string& line) {
@@ -75,7 +66,7 @@ TEST(LongLine, APageWithOneLineOf50MB) {
         TTempDir dir;
         WriteFile(kRateFile, former);
         WriteFile(kPageFile, c.page);
-        TRecordingHost host;
+        TFakeHost host;
         std::string date;
         TKalvores rates;
         ExtractRates(date, rates, TNumberFormat::French(), host);
@@ -86,7 +77,7 @@ TEST(LongLine, APageWithOneLineOf50MB) {
         ASSERT_NO_THROW(ReadRateFile(fileDate, fileRates, TNumberFormat::French()));
         EXPECT_EQ(fileRates.size(), c.rates);
         EXPECT_EQ(rates.size(), c.rates);
-        EXPECT_EQ(host.shown, c.rates);
+        EXPECT_EQ(host.shownRates.size(), c.rates);
         EXPECT_EQ(fileDate, "05.03.2019");
         if (c.formerFile) {
             EXPECT_EQ(ReadFile(kRateFile), former);

@@ -14,11 +14,13 @@
 #include "numformat.h"
 #include "ratefile.h"
 #include "sorting.h"
+#include "extraction_support.h"
 #include "test_support.h"
 
 using namespace kalvores;
 using testing_support::DistFile;
 using testing_support::ReadFile;
+using testing_support::TFakeHost;
 using testing_support::TMessage;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
@@ -143,21 +145,6 @@ TEST(RandomInput, RateFilesOfRandomBytesOnlyFailWithTheConversionError) {
     }
 }
 
-class TRecordingHost final : public IExtractHost {
-public:
-    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
-        messages.push_back({caption, text, kind});
-    }
-    void ClickSortDefault() override {}
-    void ShowRates(const TKalvores& rates, const std::string& ratesDate) override {
-        shownRates = rates;
-        shownDate = ratesDate;
-    }
-    std::vector<TMessage> messages;
-    TKalvores shownRates;
-    std::string shownDate;
-};
-
 // One extraction of `page` beside the sample rate file: the rate file is the former one (with a
 // dialog saying so) or a complete new one that reads back, and the window shows it.
 // Returns whether a new rate file was written.
@@ -165,7 +152,7 @@ bool ExpectSoundExtraction(const std::string& page) {
     const std::string former = ReadFile(DistFile("kalvores.txt"));
     WriteFile(kRateFile, former);
     WriteFile(kPageFile, page);
-    TRecordingHost host;
+    TFakeHost host;
     std::string date;
     TKalvores rates;
     ExtractRates(date, rates, TNumberFormat::French(), host);

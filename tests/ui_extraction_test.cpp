@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extraction.h"
+#include "extraction_support.h"
 #include "kalvores_u1.h"
 #include "ratefile.h"
 #include "test_support.h"
@@ -31,8 +32,6 @@ std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text().toStdString() : std::string();
 }
-
-std::string Page(const std::string& name) { return ReadFile(Fixture("pages/" + name)); }
 
 std::vector<QAction*> SortItems() {
     return {Form().mOptionsSortDefault, Form().mOptionsSortDevise, Form().mOptionsSortCurrency,

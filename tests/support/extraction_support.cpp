@@ -29,7 +29,25 @@ void TFakeHost::ShowRates(const TKalvores& rates, const std::string& ratesDate) 
 
 void Extract(TRun& run, TNumberFormat format) { ExtractRates(run.date, run.rates, format, run.host); }
 
-std::string Page(const std::string& name) { return ReadFile(Fixture("pages/" + name)); }
+std::string Page(const std::string& name) {
+    // "rows-N.html" (but rows-40.html itself) is made from rows-40.html, not kept as a near-copy.
+    if (name.starts_with("rows-") && name.ends_with(".html") && name != "rows-40.html") {
+        return RowsPage(std::stoul(name.substr(5)));
+    }
+    return ReadFile(Fixture("pages/" + name));
+}
+
+std::string RowsPage(std::size_t rows) {
+    // rows-40.html: a title row, then 40 data rows of four lines each, then the table's end.
+    std::string page = Page("rows-40.html");
+    const std::string rowEnd = "</tr>\n";
+    std::size_t cut = page.find(rowEnd);  // after the title row
+    for (std::size_t i = 0; i < rows && cut != std::string::npos; ++i) cut = page.find(rowEnd, cut + rowEnd.size());
+    if (cut == std::string::npos) return page;
+    cut += rowEnd.size();
+    page.erase(cut, page.find("</tbody>") - cut);
+    return page;
+}
 
 const std::string& Former() {
     static const std::string text = Page("former-rates.txt");

@@ -35,8 +35,10 @@ struct TRun {
 
 void Extract(TRun& run, kalvores::TNumberFormat format = kalvores::TNumberFormat::French());
 
-// A page of the fixtures (tests/fixtures/pages).
+// A page of the fixtures (tests/fixtures/pages); "rows-N.html" is RowsPage(N).
 std::string Page(const std::string& name);
+// The plain page of rows-40.html cut after its first `rows` data rows (at most 40).
+std::string RowsPage(std::size_t rows);
 // The former rate file: LF line ends and none after the last line, as an editor may leave it.
 const std::string& Former();
 // The same after a line-by-line copy: CR LF after every line.
