@@ -14,10 +14,16 @@ export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 run() {  # run NAME CMAKE-ARGS...
   local dir="$top/build-$1"; shift
   echo "=== $(basename "$dir"): configure and build"
-  cmake -S "$top" -B "$dir" "$@" >/dev/null
+  # Configure's output is kept, and shown when it fails.
+  mkdir -p "$dir"
+  if ! cmake -S "$top" -B "$dir" "$@" > "$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    exit 1
+  fi
   cmake --build "$dir" -j"$jobs"
   echo "=== $(basename "$dir"): tests"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
+  # The JUnit report and CTest's full log (Testing/Temporary/LastTest.log) stay in the build folder.
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 --output-junit "$dir/ctest-junit.xml")
 }
 
 run test -DCMAKE_BUILD_TYPE=RelWithDebInfo

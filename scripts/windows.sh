@@ -176,8 +176,15 @@ start_wine() {
 stop_wine() { WINEDEBUG=-all wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 start_wine
-cmake --build "$build" --parallel "$jobs" 2>&1 | grep -E "error|warning|FAILED" || true
-cmake --build "$build" --parallel "$jobs" >/dev/null
+# One build, its whole log kept; on failure its end is shown, with the compiler's notes and the
+# linker's lines.
+build_log=$build/build.log
+if ! cmake --build "$build" --parallel "$jobs" > "$build_log" 2>&1; then
+  echo "The build failed; the end of $build_log:" >&2
+  tail -n 80 "$build_log" >&2
+  exit 1
+fi
+grep -E "warning:" "$build_log" || true
 build_time=$(elapsed "$t0")
 echo "Built in $build_time"
 
@@ -189,7 +196,7 @@ export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
 # Every test runs. (The offscreen platform of Windows draws with the DejaVu faces here, wider
 # than the Windows faces the layout was drawn for: the window fits its captions to them.)
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600) || status=$?
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 --output-junit "$build/ctest-junit.xml") || status=$?
 tests_time=$(elapsed "$t0")
 echo "Tests under Wine: $tests_time"
 [ "$status" -eq 0 ] || { echo "Tests under Wine failed" >&2; exit "$status"; }
@@ -260,9 +267,29 @@ unix_of() {  # unix_of 'C:\users\...': the file's path here; Windows names ignor
 }
 same_path() { [ "${1,,}" = "${2,,}" ]; }
 failures=0
-check() {  # check WHAT CONDITION...
+check() {  # check WHAT CONDITION...: on failure, what the condition found
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok: $what"; return; fi
+  echo "FAILED: $what"
+  failures=$((failures + 1))
+  found "$@"
+}
+found() {  # what a failed condition looked at: the files and folders it named, as they are
+  local arg
+  case $1 in
+    cmp) shift; [ "$1" = -s ] && shift
+         for arg in "$@"; do
+           if [ -f "$arg" ]; then echo "  $arg: $(wc -c < "$arg") bytes, first line: $(head -n 1 "$arg" | tr -d '\r')"
+           else echo "  $arg: missing"; fi
+         done ;;
+    test) shift
+          for arg in "$@"; do
+            case $arg in /*) if [ -e "$arg" ]; then echo "  $arg: there"; else
+                               echo "  $arg: missing; its folder holds: $(ls -A "$(dirname "$arg")" 2>/dev/null | head -n 20 | tr '\n' ' ')"; fi ;;
+            esac
+          done ;;
+    same_path) echo "  found $2, wanted $3" ;;
+  esac
 }
 program_dir=$wine_user/AppData/Local/Programs/Kalvores
 rates_dir=$wine_user/AppData/Roaming/Kalvores
