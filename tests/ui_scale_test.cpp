@@ -368,6 +368,9 @@ TEST(SystemScreen, EachWindowFitsTheAvailableAreaAtTheLargestScaleThatFits) {
     EXPECT_TRUE(dialogs.reports.empty());
 }
 
+// Only Windows asks a program to declare how it is drawn at each screen's density; elsewhere Qt
+// scales each screen itself and the test could not fail, so it is not registered there.
+#if defined(Q_OS_WIN)
 TEST(SystemScreen, TheProgramIsDrawnAtEachScreensOwnDensity) {
     // Windows' offscreen platform of the tests declares nothing; the Windows platform does.
     if (!PerMonitorDpiAware() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -375,3 +378,4 @@ TEST(SystemScreen, TheProgramIsDrawnAtEachScreensOwnDensity) {
     }
     EXPECT_TRUE(PerMonitorDpiAware());
 }
+#endif
