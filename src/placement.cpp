@@ -27,6 +27,73 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
 
 namespace {
 
+// One axis of the placing rule in device pixels: the logical place nearest `designed`, not past
+// it, whose device pixel `device(place)` starts a run of `length` inside [`first`, `end`); where
+// none does, the first place inside the area.
+template <typename F>
+int PlaceOnAxis(int designed, int length, int first, int end, qreal dpr, const F& device) {
+    // The first logical place whose device pixel is inside the area.
+    int least = designed - static_cast<int>(std::ceil((device(designed) - first) / dpr)) - 1;
+    while (device(least) < first) ++least;
+    while (device(least - 1) >= first) --least;
+    int place = designed;
+    if (device(place) + length > end) {
+        place -= static_cast<int>(std::floor((device(place) + length - end) / dpr));
+        while (device(place) + length > end) --place;
+    }
+    return std::max(least, place);
+}
+
+}  // namespace
+
+QPoint PlaceInside(QPoint designed, QSize size, QMargins frame, const QRect& available, const QRect& screen,
+                   qreal dpr) {
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    const QSize device = DeviceSize(size, dpr);
+    const int x = PlaceOnAxis(designed.x(), border.left() + device.width() + border.right(), area.left(),
+                              area.left() + area.width(), dpr,
+                              [&](int v) { return DevicePosition({v, screen.top()}, screen, dpr).x(); });
+    const int y = PlaceOnAxis(designed.y(), border.top() + device.height() + border.bottom(), area.top(),
+                              area.top() + area.height(), dpr,
+                              [&](int v) { return DevicePosition({screen.left(), v}, screen, dpr).y(); });
+    return {x, y};
+}
+
+bool FitsInside(QSize size, QMargins frame, const QRect& available, const QRect& screen, qreal dpr) {
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    const QPoint corner = DevicePosition(PlaceInside(available.topLeft(), size, frame, available, screen, dpr),
+                                         screen, dpr);
+    const QSize device = DeviceSize(size, dpr).grownBy(border);
+    return corner.x() >= area.left() && corner.y() >= area.top() &&
+           corner.x() + device.width() <= area.left() + area.width() &&
+           corner.y() + device.height() <= area.top() + area.height();
+}
+
+qreal FitInside(qreal guess, const std::function<QSize(qreal)>& sizeAt, QMargins frame, const QRect& available,
+                const QRect& screen, qreal dpr) {
+    const qreal smallest = dpr > 1 ? 1 / dpr : 1;
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    // A corner rounded to a device pixel may cost up to a device pixel less than one logical one.
+    const int slack = static_cast<int>(std::ceil(dpr)) - 1;
+    qreal factor = guess;
+    for (int round = 0; round < 8; ++round) {
+        const QSize size = sizeAt(factor);
+        if (factor <= smallest || FitsInside(size, frame, available, screen, dpr)) return factor;
+        const QSize device = DeviceSize(size, dpr);
+        const qreal over =
+            std::min(qreal(area.width() - border.left() - border.right() - slack) / device.width(),
+                     qreal(area.height() - border.top() - border.bottom() - slack) / device.height());
+        factor = std::max(smallest, factor * std::min(over, qreal(0.999)));
+    }
+    sizeAt(factor);
+    return factor;
+}
+
+namespace {
+
 QMargins FrameMargins(const QWidget* window) {
     // The platform's own view where the window is on the screen: the widget's may lag behind.
     QMargins margins;
@@ -164,25 +231,22 @@ private:
         Fit(screen);
     }
 
-    // The largest scale up to the screen's own at which the whole frame fits its available area.
+    // The largest scale up to the screen's own at which the whole frame fits its available area,
+    // to the device pixel.
     void Rescale(QScreen* screen = nullptr) {
         if (screen == nullptr) screen = Screen();
         const QRect available = screen->availableGeometry();
         const qreal system = screen->devicePixelRatio();
         const QMargins margins = Margins();
         const qreal before = m_scale.Factor();
-        const qreal smallest = system > 1 ? 1 / system : 1;
-        qreal factor = FitFactor(m_scale.DesignSize(), margins, available, system);
-        // Parts that do not scale with the layout (a menu bar's margins) may leave it a little
-        // larger than its factor says: then smaller again by what is over.
-        for (int round = 0; round < 3; ++round) {
-            if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
-            const QSize frame = m_window->size().grownBy(margins);
-            if ((frame.width() <= available.width() && frame.height() <= available.height()) || factor <= smallest) break;
-            const qreal over = std::min(qreal(available.width() - margins.left() - margins.right()) / m_window->width(),
-                                        qreal(available.height() - margins.top() - margins.bottom()) / m_window->height());
-            factor = std::max(smallest, factor * over);
-        }
+        const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
+        FitInside(
+            guess,
+            [this](qreal factor) {
+                if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
+                return m_window->size();
+            },
+            margins, available, screen->geometry(), system);
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
     }
@@ -191,7 +255,8 @@ private:
         const QMargins own = FrameMargins(m_window);
         const QMargins margins = Margins();
         if (screen == nullptr) screen = Screen();
-        const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
+        const QPoint place = PlaceInside(m_wanted, m_window->size(), margins, screen->availableGeometry(),
+                                         screen->geometry(), screen->devicePixelRatio());
         if (QWindow* handle = m_window->windowHandle(); !own.isNull() && handle != nullptr && handle->isVisible()) {
             // On the screen, the frame's corner as the platform knows the frame now: the widget's
             // may lag behind.
