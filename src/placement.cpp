@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -131,6 +132,20 @@ QMargins DefaultFrameMargins(const QWidget* window) {
 
 constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
 
+// Wayland tells a client no available area (it is the whole screen) and lets it place no window:
+// the room asked for is the screen less a margin for the desktop's panels above and below
+// (GNOME's top bar, weston's panel, a KDE panel or a dock), and what the compositor then gives is
+// fitted as it comes.
+constexpr int kPanelMargin = 48;
+
+QRect Room(const QScreen* screen) {
+    const QRect available = screen->availableGeometry();
+    if (available != screen->geometry() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return available;
+    }
+    return available.adjusted(0, kPanelMargin, 0, -kPanelMargin);
+}
+
 // Watches one window's showing and hiding, the first move or paint after its frame has come, and
 // its going to another screen.
 class TScreenKeeper final : public QObject {
@@ -165,6 +180,11 @@ public:
                     m_frameWait.start();
                 }
                 break;
+            case QEvent::Resize:
+                // Another size than the one asked for: the platform clamped or maximised the
+                // window, or the user resized it.
+                if (!m_rescaling && m_window->isVisible()) Given(static_cast<QResizeEvent*>(event)->size());
+                break;
             case QEvent::Move:
             case QEvent::Paint:
             case QEvent::WindowActivate:
@@ -190,6 +210,23 @@ private:
         if (!own.isNull()) return own;
         const QMargins guessed = GuessedFrameMargins(m_window);
         return guessed.isNull() ? DefaultFrameMargins(m_window) : guessed;
+    }
+
+    // The layout fitted to the size the window was given: smaller than the screen's scale where
+    // the size is smaller than asked for, down to the floor where the smallest text stays
+    // readable (or the screen's scale if that is below it); back to the screen's scale where the
+    // size holds it again.
+    void Given(QSize size) {
+        if (m_screenFactor == 0) return;  // not fitted to a screen yet
+        const qreal current = m_scale.Factor();
+        if (std::abs(current - m_screenFactor) < 1e-6 && size.width() >= m_asked.width() &&
+            size.height() >= m_asked.height()) {
+            return;
+        }
+        const qreal floor = std::min(m_screenFactor, m_scale.ReadableFactor());
+        m_scale.FitInto(size, m_screenFactor, floor);
+        m_window->setProperty(kFactorProperty, m_scale.Factor());
+        if (std::abs(m_scale.Factor() - current) > 1e-6 && m_onScaled) m_onScaled();
     }
 
     QScreen* Screen() const {
@@ -235,11 +272,12 @@ private:
     // to the device pixel.
     void Rescale(QScreen* screen = nullptr) {
         if (screen == nullptr) screen = Screen();
-        const QRect available = screen->availableGeometry();
+        const QRect available = Room(screen);
         const qreal system = screen->devicePixelRatio();
         const QMargins margins = Margins();
         const qreal before = m_scale.Factor();
         const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
+        m_rescaling = true;
         FitInside(
             guess,
             [this](qreal factor) {
@@ -247,6 +285,9 @@ private:
                 return m_window->size();
             },
             margins, available, screen->geometry(), system);
+        m_rescaling = false;
+        m_screenFactor = m_scale.Factor();
+        m_asked = m_window->size();
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
     }
@@ -255,7 +296,7 @@ private:
         const QMargins own = FrameMargins(m_window);
         const QMargins margins = Margins();
         if (screen == nullptr) screen = Screen();
-        const QPoint place = PlaceInside(m_wanted, m_window->size(), margins, screen->availableGeometry(),
+        const QPoint place = PlaceInside(m_wanted, m_window->size(), margins, Room(screen),
                                          screen->geometry(), screen->devicePixelRatio());
         if (QWindow* handle = m_window->windowHandle(); !own.isNull() && handle != nullptr && handle->isVisible()) {
             // On the screen, the frame's corner as the platform knows the frame now: the widget's
@@ -271,6 +312,9 @@ private:
 
     QWidget* m_window;
     QPoint m_wanted;  // the top-left corner of the frame
+    bool m_rescaling = false;
+    qreal m_screenFactor = 0;  // the factor that fits the screen, 0 before the first showing
+    QSize m_asked;             // the size asked for at that factor
     bool m_frameKnown = false;
     TLayoutScale m_scale;
     std::function<void()> m_onScaled;

@@ -135,8 +135,7 @@ void TLayoutScale::Capture() {
     });
 }
 
-void TLayoutScale::Apply(qreal factor) {
-    if (!m_captured && factor == 1) return;  // the design as it is
+QSize TLayoutScale::Layout(qreal factor) {
     if (!m_captured) Capture();
     m_factor = factor;
     for (const TFont& f : m_fonts) f.widget->setFont(ScaledFont(f.font, factor));
@@ -147,11 +146,48 @@ void TLayoutScale::Apply(qreal factor) {
     if (auto* main = qobject_cast<QMainWindow*>(m_window); main && main->menuWidget()) {
         size.rheight() += main->menuWidget()->sizeHint().height();
     }
+    return size;
+}
+
+void TLayoutScale::Apply(qreal factor) {
+    if (!m_captured && factor == 1) return;  // the design as it is
+    const QSize size = Layout(factor);
     if (m_minimum == m_size && m_maximum == m_size) {
         m_window->setFixedSize(size);
     } else {
         m_window->resize(size);
     }
+}
+
+QSize TLayoutScale::ApplyInside(qreal factor) {
+    if (!m_captured && factor == 1) return m_size;
+    return Layout(factor);
+}
+
+qreal TLayoutScale::FitInto(QSize room, qreal largest, qreal smallest) {
+    qreal factor = largest;
+    for (int round = 0; round < 8; ++round) {
+        const QSize wanted = ApplyInside(factor);
+        if (factor <= smallest || (wanted.width() <= room.width() && wanted.height() <= room.height())) {
+            return factor;
+        }
+        // Smaller by what is over; parts that do not scale (a menu bar's margins) may want
+        // another round.
+        const qreal over = std::min(qreal(room.width()) / wanted.width(), qreal(room.height()) / wanted.height());
+        factor = std::max(smallest, factor * std::min(over, qreal(0.999)));
+    }
+    ApplyInside(factor);
+    return factor;
+}
+
+qreal TLayoutScale::ReadableFactor() {
+    if (!m_captured) Capture();
+    qreal smallest = 0;
+    for (const TFont& f : m_fonts) {
+        const qreal height = f.font.pixelSize() > 0 ? f.font.pixelSize() : f.font.pointSizeF() * 96 / 72;
+        if (height > 0 && (smallest == 0 || height < smallest)) smallest = height;
+    }
+    return smallest > kReadablePixels ? kReadablePixels / smallest : 1;
 }
 
 void TLayoutScale::FitTable(const TTable& t, qreal factor) const {

@@ -54,6 +54,16 @@ public:
 
     // Draws the window at `factor` times its design (1: the design itself).
     void Apply(qreal factor);
+    // Draws the controls at `factor` and leaves the window the size it has: the platform gave it
+    // that size. Gives the window's size that the factor asks for.
+    QSize ApplyInside(qreal factor);
+    // The largest factor, from `largest` down to `smallest`, whose layout fits inside `room` (the
+    // size the platform gave the window); drawn at it, the window's size left as it is.
+    qreal FitInto(QSize room, qreal largest, qreal smallest);
+    // The smallest factor at which the smallest text of the design stays readable
+    // (kReadablePixels high: 6 points at 96 dots an inch).
+    qreal ReadableFactor();
+    static constexpr qreal kReadablePixels = 8;
     qreal Factor() const { return m_factor; }
     // The window's size as designed.
     QSize DesignSize() const { return m_size; }
@@ -73,6 +83,7 @@ private:
         int rowSize, rowMinimum, columnMinimum, headerMinimum, headerMaximum;
     };
     void Capture();
+    QSize Layout(qreal factor);
     void FitTable(const TTable& table, qreal factor) const;
 
     QWidget* m_window;
