@@ -277,17 +277,28 @@ private:
         const QMargins margins = Margins();
         const qreal before = m_scale.Factor();
         const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
+        // A maximised or full-screen window keeps the size the platform gave it (a Wayland
+        // compositor takes another size then for an error of the protocol): its layout is
+        // fitted into it.
+        const bool given = (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+        QSize wanted;
         m_rescaling = true;
         FitInside(
             guess,
-            [this](qreal factor) {
-                if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
-                return m_window->size();
+            [this, given, &wanted](qreal factor) {
+                if (given) {
+                    wanted = m_scale.ApplyInside(factor);
+                } else {
+                    if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
+                    wanted = m_window->size();
+                }
+                return wanted;
             },
             margins, available, screen->geometry(), system);
         m_rescaling = false;
         m_screenFactor = m_scale.Factor();
-        m_asked = m_window->size();
+        m_asked = wanted;
+        if (given) Given(m_window->size());
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
     }

@@ -104,7 +104,9 @@ protected:
             // Never below the floor where the smallest text is still readable.
             const qreal floor = std::min(screenFactor, kSmallestFactor);
             EXPECT_GE(factor, floor - 0.02);
-            const bool roomEnough = factor > floor + 0.02 || std::abs(factor - screenFactor) < 1e-9;
+            // Where the floor holds the layout, a size too small for it cuts the window.
+            const bool roomEnough =
+                factor > floor + 0.02 || (size.width() >= asked.width() && size.height() >= asked.height());
             for (std::size_t i = 0; i < controls.size(); ++i) {
                 const TDesigned& d = controls[i];
                 SCOPED_TRACE(d.widget->objectName().toStdString());
@@ -125,7 +127,12 @@ protected:
                 }
             }
             // The size asked for again: the screen's scale again.
-            if (c.how == TGiven::Maximised) window->showNormal();
+            if (c.how == TGiven::Maximised) {
+                // A compositor takes a maximised window's size for its own until it has
+                // restored it: asking for another before is an error of the protocol.
+                window->showNormal();
+                RunUntil([&] { return !window->isMaximized() && window->size() != size; }, kHangMs);
+            }
             if (resizable) {
                 window->resize(asked);
             } else {
@@ -176,4 +183,49 @@ TEST_F(GivenSize, TheHelpWindowAndTheConsoleAreFittedToTheSizeTheyAreGiven) {
                       {console.memoCmd, {16, 40, 680, 528}},
                       {console.btClose, {602, 584, 94, 31}}},
           false);
+}
+
+// The three windows on whatever platform and screen the run has (under weston, see
+// tests/CMakeLists.txt): each shows whole in the size it gets, its text in proportion.
+TEST(GivenSizeOnThisPlatform, EachWindowShowsWholeInTheSizeItGets) {
+    TTempDir dir;
+    WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+    TDialogRecorder dialogs;
+    TProgram program;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    std::printf("platform %s, screen %d x %d at %.2f\n", qPrintable(QGuiApplication::platformName()),
+                screen->geometry().width(), screen->geometry().height(), screen->devicePixelRatio());
+    Ui::TfKalvores& ui = fKalvores->Form();
+    Ui::TfDownload& console = fDownload->Form();
+    Ui::TfHelp& help = fHelp->Form();
+    const std::vector<std::pair<QWidget*, std::vector<QWidget*>>> windows = {
+        {fKalvores, {ui.stTitle, ui.grKalvores1, ui.grKalvores2, ui.Shape1, ui.cobDepart, ui.cobArrivee, ui.edDepart,
+                     ui.edArrivee, ui.btCalc}},
+        {fDownload, {console.Label1, console.memoCmd, console.btClose}},
+        {fHelp, {help.memoHelp, help.btClose}}};
+    for (const auto& [window, controls] : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const QFont designFont = controls.front()->font();
+        const qreal designCell = CellHeight(controls.front());
+        TLayoutScale probe(window);
+        const qreal readable = probe.ReadableFactor();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
+        const auto whole = [&] {
+            for (QWidget* c : controls) {
+                if (!window->rect().contains(QRect(c->mapTo(window, QPoint(0, 0)), c->size()))) return false;
+            }
+            return true;
+        };
+        // The compositor gives its size a moment after the window is shown.
+        const bool shown = RunUntil(whole, kHangMs);
+        const qreal factor = LayoutFactor(window);
+        std::printf("%s: %d x %d, drawn at %.3f\n", qPrintable(window->objectName()), window->width(),
+                    window->height(), factor);
+        EXPECT_TRUE(shown) << window->width() << " x " << window->height();
+        EXPECT_GE(factor, std::min(readable, 1 / std::max<qreal>(1, screen->devicePixelRatio())) - 0.02);
+        EXPECT_NEAR(CellHeight(controls.front()), designCell * factor, 1.5) << designFont.toString().toStdString();
+        window->hide();
+    }
+    EXPECT_TRUE(dialogs.reports.empty());
 }
