@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -23,6 +24,73 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
     const int x = std::max(available.left(), std::min(designed.x(), available.right() + 1 - frameSize.width()));
     const int y = std::max(available.top(), std::min(designed.y(), available.bottom() + 1 - frameSize.height()));
     return {x, y};
+}
+
+namespace {
+
+// One axis of the placing rule in device pixels: the logical place nearest `designed`, not past
+// it, whose device pixel `device(place)` starts a run of `length` inside [`first`, `end`); where
+// none does, the first place inside the area.
+template <typename F>
+int PlaceOnAxis(int designed, int length, int first, int end, qreal dpr, const F& device) {
+    // The first logical place whose device pixel is inside the area.
+    int least = designed - static_cast<int>(std::ceil((device(designed) - first) / dpr)) - 1;
+    while (device(least) < first) ++least;
+    while (device(least - 1) >= first) --least;
+    int place = designed;
+    if (device(place) + length > end) {
+        place -= static_cast<int>(std::floor((device(place) + length - end) / dpr));
+        while (device(place) + length > end) --place;
+    }
+    return std::max(least, place);
+}
+
+}  // namespace
+
+QPoint PlaceInside(QPoint designed, QSize size, QMargins frame, const QRect& available, const QRect& screen,
+                   qreal dpr) {
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    const QSize device = DeviceSize(size, dpr);
+    const int x = PlaceOnAxis(designed.x(), border.left() + device.width() + border.right(), area.left(),
+                              area.left() + area.width(), dpr,
+                              [&](int v) { return DevicePosition({v, screen.top()}, screen, dpr).x(); });
+    const int y = PlaceOnAxis(designed.y(), border.top() + device.height() + border.bottom(), area.top(),
+                              area.top() + area.height(), dpr,
+                              [&](int v) { return DevicePosition({screen.left(), v}, screen, dpr).y(); });
+    return {x, y};
+}
+
+bool FitsInside(QSize size, QMargins frame, const QRect& available, const QRect& screen, qreal dpr) {
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    const QPoint corner = DevicePosition(PlaceInside(available.topLeft(), size, frame, available, screen, dpr),
+                                         screen, dpr);
+    const QSize device = DeviceSize(size, dpr).grownBy(border);
+    return corner.x() >= area.left() && corner.y() >= area.top() &&
+           corner.x() + device.width() <= area.left() + area.width() &&
+           corner.y() + device.height() <= area.top() + area.height();
+}
+
+qreal FitInside(qreal guess, const std::function<QSize(qreal)>& sizeAt, QMargins frame, const QRect& available,
+                const QRect& screen, qreal dpr) {
+    const qreal smallest = dpr > 1 ? 1 / dpr : 1;
+    const QRect area = DeviceArea(available, screen, dpr);
+    const QMargins border = DeviceMargins(frame, dpr);
+    // A corner rounded to a device pixel may cost up to a device pixel less than one logical one.
+    const int slack = static_cast<int>(std::ceil(dpr)) - 1;
+    qreal factor = guess;
+    for (int round = 0; round < 8; ++round) {
+        const QSize size = sizeAt(factor);
+        if (factor <= smallest || FitsInside(size, frame, available, screen, dpr)) return factor;
+        const QSize device = DeviceSize(size, dpr);
+        const qreal over =
+            std::min(qreal(area.width() - border.left() - border.right() - slack) / device.width(),
+                     qreal(area.height() - border.top() - border.bottom() - slack) / device.height());
+        factor = std::max(smallest, factor * std::min(over, qreal(0.999)));
+    }
+    sizeAt(factor);
+    return factor;
 }
 
 namespace {
@@ -64,6 +132,20 @@ QMargins DefaultFrameMargins(const QWidget* window) {
 
 constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
 
+// Wayland tells a client no available area (it is the whole screen) and lets it place no window:
+// the room asked for is the screen less a margin for the desktop's panels above and below
+// (GNOME's top bar, weston's panel, a KDE panel or a dock), and what the compositor then gives is
+// fitted as it comes.
+constexpr int kPanelMargin = 48;
+
+QRect Room(const QScreen* screen) {
+    const QRect available = screen->availableGeometry();
+    if (available != screen->geometry() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return available;
+    }
+    return available.adjusted(0, kPanelMargin, 0, -kPanelMargin);
+}
+
 // Watches one window's showing and hiding, the first move or paint after its frame has come, and
 // its going to another screen.
 class TScreenKeeper final : public QObject {
@@ -98,6 +180,11 @@ public:
                     m_frameWait.start();
                 }
                 break;
+            case QEvent::Resize:
+                // Another size than the one asked for: the platform clamped or maximised the
+                // window, or the user resized it.
+                if (!m_rescaling && m_window->isVisible()) Given(static_cast<QResizeEvent*>(event)->size());
+                break;
             case QEvent::Move:
             case QEvent::Paint:
             case QEvent::WindowActivate:
@@ -123,6 +210,23 @@ private:
         if (!own.isNull()) return own;
         const QMargins guessed = GuessedFrameMargins(m_window);
         return guessed.isNull() ? DefaultFrameMargins(m_window) : guessed;
+    }
+
+    // The layout fitted to the size the window was given: smaller than the screen's scale where
+    // the size is smaller than asked for, down to the floor where the smallest text stays
+    // readable (or the screen's scale if that is below it); back to the screen's scale where the
+    // size holds it again.
+    void Given(QSize size) {
+        if (m_screenFactor == 0) return;  // not fitted to a screen yet
+        const qreal current = m_scale.Factor();
+        if (std::abs(current - m_screenFactor) < 1e-6 && size.width() >= m_asked.width() &&
+            size.height() >= m_asked.height()) {
+            return;
+        }
+        const qreal floor = std::min(m_screenFactor, m_scale.ReadableFactor());
+        m_scale.FitInto(size, m_screenFactor, floor);
+        m_window->setProperty(kFactorProperty, m_scale.Factor());
+        if (std::abs(m_scale.Factor() - current) > 1e-6 && m_onScaled) m_onScaled();
     }
 
     QScreen* Screen() const {
@@ -164,25 +268,37 @@ private:
         Fit(screen);
     }
 
-    // The largest scale up to the screen's own at which the whole frame fits its available area.
+    // The largest scale up to the screen's own at which the whole frame fits its available area,
+    // to the device pixel.
     void Rescale(QScreen* screen = nullptr) {
         if (screen == nullptr) screen = Screen();
-        const QRect available = screen->availableGeometry();
+        const QRect available = Room(screen);
         const qreal system = screen->devicePixelRatio();
         const QMargins margins = Margins();
         const qreal before = m_scale.Factor();
-        const qreal smallest = system > 1 ? 1 / system : 1;
-        qreal factor = FitFactor(m_scale.DesignSize(), margins, available, system);
-        // Parts that do not scale with the layout (a menu bar's margins) may leave it a little
-        // larger than its factor says: then smaller again by what is over.
-        for (int round = 0; round < 3; ++round) {
-            if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
-            const QSize frame = m_window->size().grownBy(margins);
-            if ((frame.width() <= available.width() && frame.height() <= available.height()) || factor <= smallest) break;
-            const qreal over = std::min(qreal(available.width() - margins.left() - margins.right()) / m_window->width(),
-                                        qreal(available.height() - margins.top() - margins.bottom()) / m_window->height());
-            factor = std::max(smallest, factor * over);
-        }
+        const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
+        // A maximised or full-screen window keeps the size the platform gave it (a Wayland
+        // compositor takes another size then for an error of the protocol): its layout is
+        // fitted into it.
+        const bool given = (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+        QSize wanted;
+        m_rescaling = true;
+        FitInside(
+            guess,
+            [this, given, &wanted](qreal factor) {
+                if (given) {
+                    wanted = m_scale.ApplyInside(factor);
+                } else {
+                    if (std::abs(factor - m_scale.Factor()) > 1e-6) m_scale.Apply(factor);
+                    wanted = m_window->size();
+                }
+                return wanted;
+            },
+            margins, available, screen->geometry(), system);
+        m_rescaling = false;
+        m_screenFactor = m_scale.Factor();
+        m_asked = wanted;
+        if (given) Given(m_window->size());
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
     }
@@ -191,7 +307,8 @@ private:
         const QMargins own = FrameMargins(m_window);
         const QMargins margins = Margins();
         if (screen == nullptr) screen = Screen();
-        const QPoint place = PlaceInside(m_wanted, m_window->size().grownBy(margins), screen->availableGeometry());
+        const QPoint place = PlaceInside(m_wanted, m_window->size(), margins, Room(screen),
+                                         screen->geometry(), screen->devicePixelRatio());
         if (QWindow* handle = m_window->windowHandle(); !own.isNull() && handle != nullptr && handle->isVisible()) {
             // On the screen, the frame's corner as the platform knows the frame now: the widget's
             // may lag behind.
@@ -206,6 +323,9 @@ private:
 
     QWidget* m_window;
     QPoint m_wanted;  // the top-left corner of the frame
+    bool m_rescaling = false;
+    qreal m_screenFactor = 0;  // the factor that fits the screen, 0 before the first showing
+    QSize m_asked;             // the size asked for at that factor
     bool m_frameKnown = false;
     TLayoutScale m_scale;
     std::function<void()> m_onScaled;

@@ -3,6 +3,7 @@
 // showing a window in front; and what a screen reader takes a window for.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,6 +16,21 @@ class QWidget;
 // itself where the frame fits inside `available`; else moved up and left just enough to fit; and
 // where even that cannot fit it (a frame larger than the area), its top-left corner inside the area.
 QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available);
+
+// The same rule to the device pixel (see DeviceArea in scale.h): the top-left corner, in logical
+// pixels, for the frame of a window of `size` with a frame of `frame` (both as Qt tells them)
+// on `screen` at `dpr`, such that the frame as the platform draws it lies inside `available`.
+QPoint PlaceInside(QPoint designed, QSize size, QMargins frame, const QRect& available, const QRect& screen, qreal dpr);
+// Whether there is such a place at all.
+bool FitsInside(QSize size, QMargins frame, const QRect& available, const QRect& screen, qreal dpr);
+
+// The factor at which a window's frame fits its screen's available area to the device pixel:
+// `guess` (FitFactor's) where it does, else smaller until it does, down to the design's size
+// (1 / `dpr`). `sizeAt` draws the window's layout at a factor and gives the window's size: parts
+// that do not scale with the layout (a menu bar's margins) and the rounding to device pixels
+// may leave it a little larger than the factor says. Ends with the layout drawn at the factor.
+qreal FitInside(qreal guess, const std::function<QSize(qreal)>& sizeAt, QMargins frame, const QRect& available,
+                const QRect& screen, qreal dpr);
 
 // Puts `window` at its designed place (the top-left corner of its frame), and from then on keeps
 // it inside the available area of its screen each time it is shown, once more when the window

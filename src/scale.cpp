@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal system) {
     if (client.isEmpty()) return 1;
@@ -16,6 +17,42 @@ qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal syst
     if (fit >= 1) return 1;
     const qreal designSize = system > 1 ? 1 / system : 1;
     return std::max(fit, designSize);
+}
+
+int LeastDevicePixels(int logical, qreal dpr) {
+    // Qt tells n device pixels as qRound(n / dpr), a half rounded up.
+    if (dpr == 1) return logical;
+    return std::max(0, static_cast<int>(std::ceil((logical - 0.5) * dpr - 1e-9)));
+}
+
+int MostDevicePixels(int logical, qreal dpr) {
+    if (dpr == 1) return logical;
+    return static_cast<int>(std::ceil((logical + 0.5) * dpr - 1e-9)) - 1;
+}
+
+QMargins DeviceMargins(QMargins frame, qreal dpr) {
+    const auto most = [dpr](int m) { return std::max(0, MostDevicePixels(m, dpr)); };
+    return {most(frame.left()), most(frame.top()), most(frame.right()), most(frame.bottom())};
+}
+
+QSize DeviceSize(QSize size, qreal dpr) { return {qRound(size.width() * dpr), qRound(size.height() * dpr)}; }
+
+QPoint DevicePosition(QPoint point, const QRect& screen, qreal dpr) {
+    const QPoint origin = screen.topLeft();
+    return origin + QPoint(qRound((point.x() - origin.x()) * dpr), qRound((point.y() - origin.y()) * dpr));
+}
+
+QRect DeviceArea(const QRect& available, const QRect& screen, qreal dpr) {
+    // An edge of the area on the screen's own top or left edge is that edge: no panel is less
+    // than a pixel wide.
+    const auto edge = [dpr](int offset, int length, int origin) {
+        const int first = offset == 0 ? 0 : MostDevicePixels(offset, dpr);
+        const int end = (offset == 0 ? 0 : LeastDevicePixels(offset, dpr)) + LeastDevicePixels(length, dpr);
+        return std::pair<int, int>(origin + first, std::max(0, end - first));
+    };
+    const auto [left, width] = edge(available.left() - screen.left(), available.width(), screen.left());
+    const auto [top, height] = edge(available.top() - screen.top(), available.height(), screen.top());
+    return {left, top, width, height};
 }
 
 QFont ScaledFont(QFont font, qreal factor) {
@@ -98,8 +135,7 @@ void TLayoutScale::Capture() {
     });
 }
 
-void TLayoutScale::Apply(qreal factor) {
-    if (!m_captured && factor == 1) return;  // the design as it is
+QSize TLayoutScale::Layout(qreal factor) {
     if (!m_captured) Capture();
     m_factor = factor;
     for (const TFont& f : m_fonts) f.widget->setFont(ScaledFont(f.font, factor));
@@ -110,11 +146,48 @@ void TLayoutScale::Apply(qreal factor) {
     if (auto* main = qobject_cast<QMainWindow*>(m_window); main && main->menuWidget()) {
         size.rheight() += main->menuWidget()->sizeHint().height();
     }
+    return size;
+}
+
+void TLayoutScale::Apply(qreal factor) {
+    if (!m_captured && factor == 1) return;  // the design as it is
+    const QSize size = Layout(factor);
     if (m_minimum == m_size && m_maximum == m_size) {
         m_window->setFixedSize(size);
     } else {
         m_window->resize(size);
     }
+}
+
+QSize TLayoutScale::ApplyInside(qreal factor) {
+    if (!m_captured && factor == 1) return m_size;
+    return Layout(factor);
+}
+
+qreal TLayoutScale::FitInto(QSize room, qreal largest, qreal smallest) {
+    qreal factor = largest;
+    for (int round = 0; round < 8; ++round) {
+        const QSize wanted = ApplyInside(factor);
+        if (factor <= smallest || (wanted.width() <= room.width() && wanted.height() <= room.height())) {
+            return factor;
+        }
+        // Smaller by what is over; parts that do not scale (a menu bar's margins) may want
+        // another round.
+        const qreal over = std::min(qreal(room.width()) / wanted.width(), qreal(room.height()) / wanted.height());
+        factor = std::max(smallest, factor * std::min(over, qreal(0.999)));
+    }
+    ApplyInside(factor);
+    return factor;
+}
+
+qreal TLayoutScale::ReadableFactor() {
+    if (!m_captured) Capture();
+    qreal smallest = 0;
+    for (const TFont& f : m_fonts) {
+        const qreal height = f.font.pixelSize() > 0 ? f.font.pixelSize() : f.font.pointSizeF() * 96 / 72;
+        if (height > 0 && (smallest == 0 || height < smallest)) smallest = height;
+    }
+    return smallest > kReadablePixels ? kReadablePixels / smallest : 1;
 }
 
 void TLayoutScale::FitTable(const TTable& t, qreal factor) const {

@@ -20,6 +20,25 @@ class QWidget;
 // screen at scale 1).
 qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal system);
 
+// Device pixels. Qt tells every place and length in logical pixels, each rounded to the nearest
+// from the platform's device pixels: at 2.5 a border of 1 device pixel reads as 0, and a screen
+// of 1366 at 1.25 as 1093 (1092.8). For a frame to lie inside an area to the device pixel, the
+// frame is taken at the most and the area at the least device pixels that what Qt tells may
+// stand for; a window's own size and place are what Qt makes of them, rounded to the nearest.
+
+// The device pixels that a length Qt tells as `logical` at `dpr` may stand for, at least and at most.
+int LeastDevicePixels(int logical, qreal dpr);
+int MostDevicePixels(int logical, qreal dpr);
+// A window's frame, `frame` as Qt tells it, at its most in device pixels.
+QMargins DeviceMargins(QMargins frame, qreal dpr);
+// The device pixels of a window of `size` logical pixels: each length rounded to the nearest.
+QSize DeviceSize(QSize size, qreal dpr);
+// The device pixel at which a corner asked for at logical `point` on `screen` lands (a screen's
+// top-left corner is the same in both units).
+QPoint DevicePosition(QPoint point, const QRect& screen, qreal dpr);
+// The device pixels certainly inside `available`, an area of `screen` (both as Qt tells them).
+QRect DeviceArea(const QRect& available, const QRect& screen, qreal dpr);
+
 // `font`, designed at one size, at `factor` times it (pixel or point size, whichever it has).
 QFont ScaledFont(QFont font, qreal factor);
 
@@ -35,6 +54,16 @@ public:
 
     // Draws the window at `factor` times its design (1: the design itself).
     void Apply(qreal factor);
+    // Draws the controls at `factor` and leaves the window the size it has: the platform gave it
+    // that size. Gives the window's size that the factor asks for.
+    QSize ApplyInside(qreal factor);
+    // The largest factor, from `largest` down to `smallest`, whose layout fits inside `room` (the
+    // size the platform gave the window); drawn at it, the window's size left as it is.
+    qreal FitInto(QSize room, qreal largest, qreal smallest);
+    // The smallest factor at which the smallest text of the design stays readable
+    // (kReadablePixels high: 6 points at 96 dots an inch).
+    qreal ReadableFactor();
+    static constexpr qreal kReadablePixels = 8;
     qreal Factor() const { return m_factor; }
     // The window's size as designed.
     QSize DesignSize() const { return m_size; }
@@ -54,6 +83,7 @@ private:
         int rowSize, rowMinimum, columnMinimum, headerMinimum, headerMaximum;
     };
     void Capture();
+    QSize Layout(qreal factor);
     void FitTable(const TTable& table, qreal factor) const;
 
     QWidget* m_window;
