@@ -42,6 +42,8 @@ if(WIN32)
   if(TARGET Qt6::QWindowsVistaStylePlugin)
     install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
   endif()
+  # Qt's texts in French, where the program looks for them beside itself.
+  install(FILES ${KALVORES_QT_FRENCH} DESTINATION translations)
   foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE _kalvoresDll OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -156,9 +158,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the program links come from dpkg-shlibdeps (package dpkg-dev); what is loaded or
-# run only at run time is named here: Qt's platform plugins and the download tool of wget.sh.
+# run only at run time is named here: Qt's platform plugins, Qt's French texts and the download
+# tool of wget.sh.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, wget")
+# (The X11 platform comes with libqt6gui6 itself; qt6-qpa-plugins holds only the VNC one.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, qt6-translations-l10n, wget")
 if(NOT CPACK_GENERATOR)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(CPACK_GENERATOR DEB)

@@ -7,17 +7,18 @@
 set -euo pipefail
 
 declare -A group=(
-  [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core wget locales"
+  [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-dejavu-core
+         wget locales"
   [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-          fonts-dejavu-core wget locales python3 weston qt6-wayland"
+          qt6-translations-l10n fonts-dejavu-core wget locales python3 weston qt6-wayland"
   [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
-           fonts-dejavu-core xvfb xauth x11-apps imagemagick"
+           qt6-translations-l10n fonts-dejavu-core xvfb xauth x11-apps imagemagick"
   [fuzz]="cmake clang libclang-rt-14-dev"
   [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot
              lintian appstream desktop-file-utils"
   [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xvfb xauth"
+             qt6-translations-l10n libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xvfb xauth"
 )
 
 [ $# -eq 0 ] && set -- test

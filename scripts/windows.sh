@@ -234,6 +234,7 @@ stage=$build/kalvores-$version-win64
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" --strip >/dev/null
 x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.dll "$stage"/*/*.dll
+[ -s "$stage/translations/qtbase_fr.qm" ] || { echo "Qt's French texts are missing from $stage" >&2; exit 1; }
 zip_file=$stage.zip
 rm -f "$zip_file"
 (cd "$build" && zip -q -r -9 "$zip_file" "$(basename "$stage")")
@@ -298,6 +299,7 @@ rm -rf "$program_dir" "$rates_dir" "$shortcut"
 
 "$top/cmake/windows/wine-run.sh" "$setup_file" /S
 check "the program is installed in $program_dir" test -f "$program_dir/kalvores.exe" -a -f "$program_dir/platforms/qwindows.dll"
+check "Qt's French texts are installed beside it" cmp -s "$program_dir/translations/qtbase_fr.qm" "$stage/translations/qtbase_fr.qm"
 check "the rate folder is seeded with the sample rates" cmp -s "$rates_dir/kalvores.txt" "$top/dist/kalvores.txt"
 check "the rate folder is seeded with wget.bat" cmp -s "$rates_dir/wget.bat" "$top/dist/wget.bat"
 check "the Start-menu shortcut is there" test -f "$shortcut"

@@ -1,6 +1,7 @@
 // The dialog seam and its QMessageBox forms.
 #include "dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -76,16 +77,21 @@ protected:
     }
 };
 
+// The standard buttons' names as this program gives them: Qt's own would follow its translation
+// ("Abandonner" in French).
+void NameButton(QMessageBox& box, QMessageBox::StandardButton which, const char* text) {
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromLatin1(text));
+}
+
 TDialogs QtDialogs() {
     TDialogs d;
     d.message = [](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
         MakeMessageBox(caption, text, kind, QApplication::activeWindow())->exec();
     };
     d.errorReport = [](const std::string& title, const std::string& text) {
-        QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text),
-                        QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
-        box.setDefaultButton(QMessageBox::Ok);
-        return box.exec() == QMessageBox::Abort ? TReportAnswer::Abort : TReportAnswer::Ok;
+        return MakeErrorReportBox(title, text, QApplication::activeWindow())->exec() == QMessageBox::Abort
+                   ? TReportAnswer::Abort
+                   : TReportAnswer::Ok;
     };
     d.abortProgram = [] { std::_Exit(EXIT_FAILURE); };
     return d;
@@ -111,8 +117,19 @@ void ShowMessage(const std::string& caption, const std::string& text, kalvores::
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text,
                                             kalvores::TMsgKind kind, QWidget* parent) {
-    return std::make_unique<TMessageBox>(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
-                                         QMessageBox::Ok, parent);
+    auto box = std::make_unique<TMessageBox>(IconOf(kind), QString::fromStdString(caption),
+                                             QString::fromStdString(text), QMessageBox::Ok, parent);
+    NameButton(*box, QMessageBox::Ok, "OK");
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeErrorReportBox(const std::string& title, const std::string& text, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(title),
+                                             QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Abort, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    NameButton(*box, QMessageBox::Ok, "OK");
+    NameButton(*box, QMessageBox::Abort, "Abort");
+    return box;
 }
 
 int WidthKeepingAddressesWhole(const QString& text, const QFont& font, int width) {

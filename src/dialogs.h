@@ -32,8 +32,13 @@ void ShowMessage(const std::string& caption, const std::string& text, kalvores::
 
 // The message dialog as the program shows it: the text exactly as given, wrapped so that no
 // address (a word holding "://") is broken across two lines; the box is made wider for that.
+// The buttons of these boxes read as the program has always named them, "OK" and "Abort", also
+// where Qt's own texts are translated.
 std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text,
                                             kalvores::TMsgKind kind, QWidget* parent);
+// The default error report as the program shows it: the title and text as given, the buttons OK
+// (the default) and Abort.
+std::unique_ptr<QMessageBox> MakeErrorReportBox(const std::string& title, const std::string& text, QWidget* parent);
 // The smallest width, from `width` on, at which the wrapped lines of `text` in `font` break no
 // address; `width` itself when none within an address's width more does.
 int WidthKeepingAddressesWhole(const QString& text, const QFont& font, int width);

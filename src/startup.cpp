@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 #include <utility>
 
 #include "dialogs.h"
@@ -13,7 +16,29 @@
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 
+// The resources are compiled into the static library of the windows, and nothing of the program
+// names them: without this call the linker leaves them out, and the icon with them. (At global
+// scope: the macro declares the initialiser there.)
+static void InitResources() { Q_INIT_RESOURCE(kalvores); }
+
 namespace {
+
+// Qt's catalogue of its own texts in French: the system's (Debian's qt6-translations-l10n), else
+// the copy that the Windows packages put beside the program.
+void LoadQtTranslations(QApplication& app) {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              programDir + QStringLiteral("/translations"), programDir};
+    auto* translator = new QTranslator(&app);
+    for (const QString& folder : folders) {
+        if (!folder.isEmpty() && translator->load(QStringLiteral("qtbase_fr"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    // None found: Qt's texts stay English, and the program works as before.
+    delete translator;
+}
 
 void CreateMainWindow() {
     // The global reference designates each window before its creation handler runs.
@@ -53,10 +78,19 @@ private:
 
 }  // namespace
 
-int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown) {
+void SetUpApplication(QApplication& app) {
+    static constexpr char kSetUp[] = "kalvoresSetUp";
+    if (app.property(kSetUp).toBool()) return;
+    app.setProperty(kSetUp, true);
+    InitResources();
     // The format is given: a resource name without suffix would otherwise be typed by the MIME
     // database and the image plugins, at a cost the start can feel.
     app.setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
+    LoadQtTranslations(app);
+}
+
+int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown) {
+    SetUpApplication(app);
 
     // The windows in the program's order. The console and the help window are not seen at the
     // start: they are made just after the main window has first been drawn, which comes sooner

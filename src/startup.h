@@ -1,5 +1,5 @@
-// The start sequence of the program: the application's icon, then the main, console and help
-// windows in that order, the event loop, and the windows' end.
+// The start sequence of the program: the application's icon and Qt's texts in French, then the
+// main, console and help windows in that order, the event loop, and the windows' end.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,11 @@ void DestroyWindows();
 // The console and the help window, made now if the start has not made them yet (it makes them
 // just after the main window's first paint): whatever shows one of them calls this first.
 void CreateHiddenWindows();
+
+// What the application carries before any window is made: the program's resources and its icon
+// MAINICON, which every window then shows, and Qt's own texts (the line edits' context menus, the
+// standard buttons) in French whatever the system's language. The first call does it.
+void SetUpApplication(QApplication& app);
 
 // Runs the program in `app` and returns the event loop's result. `onShown` is called with the
 // main window once it has been shown, before the event loop starts (the start-up measure hooks
