@@ -145,8 +145,14 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
         child.setArguments({kExtractForever, QString::number(first)});
         child.setWorkingDirectory(QString::fromStdU16String(dir.Path().u16string()));
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // a sanitizer's report shows
-        child.start();
-        ASSERT_TRUE(child.waitForStarted(kHangMs)) << child.errorString().toStdString();
+        // Under Wine on a loaded machine a start may fail now and then for the system's own reasons;
+        // it is tried again: the test is of the kills, not of the starts.
+        for (int tries = 1;; ++tries) {
+            child.start();
+            if (child.waitForStarted(kHangMs)) break;
+            ASSERT_LT(tries, 5) << child.errorString().toStdString();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         ASSERT_TRUE(child.waitForReadyRead(kHangMs)) << "the helper did not begin";
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ASSERT_FALSE(child.waitForFinished(0)) << "the helper ended by itself: " << child.exitCode();
