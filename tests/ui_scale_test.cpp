@@ -15,7 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
+#include <QImage>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "kalvores_u2.h"
 #include "kalvores_u3.h"
 #include "placement.h"
+#include "ratetable.h"
 #include "platform.h"
 #include "ratefile.h"
 #include "scale.h"
@@ -290,6 +293,36 @@ TEST_F(ScreenScale, TheResultIsFittedToTheBoxAtItsScale) {
     // Smaller than the amount box's font, which is the same as designed, and whole in the box.
     EXPECT_LT(box->font().pixelSize(), ui.edDepart->font().pixelSize());
     EXPECT_LE(QFontMetricsF(box->font()).horizontalAdvance(box->text()), box->contentsRect().width());
+}
+
+// The tables' grid lines are all equally thick at every scale, fractional ones too: each the
+// same whole number of device pixels.
+TEST_F(ScreenScale, TheTablesGridLinesAreAllEquallyThick) {
+    fKalvores->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fKalvores, kHangMs));
+    for (QTableWidget* grid : {fKalvores->Form().grKalvores1, fKalvores->Form().grKalvores2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        auto* table = static_cast<TRateTable*>(grid);
+        const QImage image = table->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // Down the code column, right of its codes: the cells' background and the lines only.
+        const int x = static_cast<int>(std::lround((table->columnViewportPosition(1) + table->columnWidth(1) - 6) * ratio));
+        const QRgb background = image.pixel(x, static_cast<int>(std::lround(3 * ratio)));
+        std::vector<int> lines;
+        int run = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background) {
+                ++run;
+            } else if (run > 0) {
+                lines.push_back(std::exchange(run, 0));
+            }
+        }
+        if (run > 0) lines.push_back(run);
+        EXPECT_GE(lines.size(), 15U);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i], table->GridLineDevicePixels()) << "line " << i << " at scale " << ratio;
+        }
+    }
 }
 
 // Two screens side by side, the second at twice the first's density: a window moved there is
