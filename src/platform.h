@@ -17,9 +17,18 @@
 //
 // Its output is read only when asked: between two reads it waits in the pipe, or in a buffer of
 // the size of what came since the last read, so that a child writing without end blocks on a
-// full pipe instead of filling the program's memory. Destroying the object does not end the
-// child: the program's ends of the pipes are closed, so that it ends by itself once its script
-// is done.
+// full pipe instead of filling the program's memory.
+//
+// The interpreter is found by its full path, never by a search: /bin/sh, or cmd.exe in the
+// system folder. On Windows it inherits the ends of its pipes and no other handle of the program.
+//
+// The rule when the program ends (or the object goes) during an update, the same on every
+// system: the script runs to its end with its output discarded, and so does the download tool it
+// started; nothing is killed. The program's ends of the pipes are closed: the interpreter reads
+// the end of its input once the script is done, and ends. What the script writes after that goes
+// nowhere: on Windows the write fails, and on POSIX systems the interpreter starts with SIGPIPE
+// ignored (which its children inherit), so that a write to the pipe without reader fails there
+// too instead of killing the writer.
 class TCommandProcess {
 public:
     virtual ~TCommandProcess() = default;
@@ -50,6 +59,9 @@ std::unique_ptr<TCommandProcess> NewCommandProcess();
 
 // The bytes written to the interpreter at every update.
 QByteArray DownloadCommand();
+// The command, written after DownloadCommand(), by which the interpreter reports the script's
+// end: a line holding `lead` and the script's exit status.
+QByteArray EndReportCommand(const std::string& lead);
 
 // Turns what the interpreter writes into UTF-8 for the console. On Windows cmd and the programs
 // it runs write in the console's code page (the OEM one, 850 for French settings), not UTF-8;
