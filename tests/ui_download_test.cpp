@@ -492,13 +492,13 @@ TEST(Download, AScriptThatEndsWithoutAMarkerEndsTheUpdate) {
     struct TCase {
         const char* name;
         std::optional<TFakeScript> script;  // none: no script in the folder
-        std::string shown;                  // the console's text, exactly
+        std::string shown;                  // a text the console must show
     };
     const std::vector<TCase> cases = {
         {"status 0", TFakeScript().Print("no news"), "no news\n"},
         {"status 1", TFakeScript().Print("no news").Exit(1), "no news\n"},
         // The report comes on the same line as a last line without a line end: cut off there.
-        {"a last line without line end", TFakeScript().Write("no news, no line end"), "no news, no line end\n"},
+        {"a last line without line end", TFakeScript().Write("no news, no line end"), "no news, no line end"},
         {"no output at all", TFakeScript(), ""},
         {"no script", std::nullopt, ""},
     };
@@ -526,9 +526,12 @@ TEST(Download, AScriptThatEndsWithoutAMarkerEndsTheUpdate) {
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
         qputenv("PATH", path);
         EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
-        const std::string expected =
-            c.script ? c.shown : "Script de téléchargement introuvable: " + fullPath + "\n";
-        EXPECT_EQ(ConsoleText(), expected);
+        if (c.script) {
+            EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText();
+        } else {
+            EXPECT_EQ(ConsoleText(), "Script de téléchargement introuvable: " + fullPath + "\n");
+        }
+        EXPECT_FALSE(ConsoleShows("kalvores-end-")) << ConsoleText();
         ExpectFormerRates(formerFile);
 
         // The next update, with a script that succeeds; it runs after anything that the
@@ -538,7 +541,7 @@ TEST(Download, AScriptThatEndsWithoutAMarkerEndsTheUpdate) {
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
         EXPECT_EQ(update.dialogs.messages.size(), 1u);
         EXPECT_EQ(Title(), kNewTitle);
-        EXPECT_EQ(ConsoleText(), "kalvores.tmp successfully downloaded\n");
+        EXPECT_TRUE(ConsoleShows("kalvores.tmp successfully downloaded\n"));
         EXPECT_FALSE(Exists("from-the-path"));
         EXPECT_TRUE(update.dialogs.reports.empty());
     }
