@@ -366,10 +366,7 @@ void TfKalvores::ShowRates(const TKalvores& rates, const std::string& ratesDate)
 }
 
 void TfKalvores::mFileUpdateClick() {
-    RunGuarded([&] {
-        CreateHiddenWindows();
-        m_update->StartDownload();
-    });
+    RunGuarded([&] { m_update->StartDownload(); });
 }
 
 void TfKalvores::mOptionsConsoleClick() {
@@ -386,6 +383,7 @@ constexpr const char* kDownloadFailedText = "Pas possible de télécharger les k
 
 void TfKalvores::UpdateStarted() {
     RunGuarded([&] {
+        CreateHiddenWindows();
         fDownload->ClearConsole();
         if (ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
     });
