@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,8 +52,9 @@ public:
     // Output that comes while `wanted` says no is dropped as it comes, where the system would
     // otherwise keep it in the program's memory.
     virtual void DropUnwanted(std::function<bool()> wanted) = 0;
-    // The program started in place of the interpreter (a test's nonexistent one).
-    virtual void SetProgram(const QString& program) = 0;
+    // The program started in place of the interpreter (a test's nonexistent one, or a recorder
+    // of its input), with its arguments (no double quotes in them).
+    virtual void SetProgram(const QString& program, const QStringList& arguments = {}) = 0;
 };
 
 std::unique_ptr<TCommandProcess> NewCommandProcess();
