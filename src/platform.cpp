@@ -281,6 +281,14 @@ QByteArray EndReportCommand(const std::string& lead) {
 #endif
 }
 
+std::vector<int> EndReportRepeats() {
+#if defined(Q_OS_WIN)
+    return {100, 1000, 3000, 10000};
+#else
+    return {};
+#endif
+}
+
 #if defined(Q_OS_WIN)
 
 std::string_view TConsoleDecoder::Decode(std::string_view bytes) {

@@ -10,6 +10,8 @@
 // is the download error.
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -72,4 +74,8 @@ private:
     TConsoleDecoder m_decoder;
     std::vector<char> m_readBuffer;
     std::function<kalvores::TMarkers()> m_extraMarkers;
+    QByteArray m_reportCommand;    // this update's report command, written again at m_repeats
+    std::vector<int> m_repeats;
+    std::size_t m_nextRepeat = 0;
+    QElapsedTimer m_sinceStart;
 };
