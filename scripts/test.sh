@@ -5,6 +5,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test package
 
+# The locale is the script's own, not the caller's: a UTF-8 one, which Wine needs for file names
+# outside ASCII and the tools read their texts in. (Tests of other locales set theirs each.)
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -11,6 +11,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KALVORES_WINDOWS_BUILD:-$top/build-windows}
 cache=${KALVORES_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kalvores-windows}
 toolchain=$top/cmake/windows/mingw-w64-x86_64.cmake
+# The locale is the script's own, not the caller's: a UTF-8 one, which Wine needs for file names
+# outside ASCII and the tools read their texts in. (Tests of other locales set theirs each.)
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE
 jobs=$(nproc)
 started=$SECONDS
 
