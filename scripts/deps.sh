@@ -9,7 +9,7 @@ set -euo pipefail
 declare -A group=(
   [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core wget locales"
   [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-          fonts-dejavu-core wget locales python3"
+          fonts-dejavu-core wget locales python3 systemd"
   [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
            fonts-dejavu-core xvfb xauth x11-apps imagemagick"
   [fuzz]="cmake clang libclang-rt-14-dev"
