@@ -67,12 +67,14 @@ public:
         EXPECT_TRUE(RunUntil([&] { return m_process.state() == QProcess::NotRunning; }, kHangMs));
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+    // What it printed, as it printed it: in the console's code page on Windows (compare with
+    // ConsoleCodePage of a UTF-8 text).
     std::string Output() {
         m_output += m_process.readAllStandardOutput().toStdString();
-        return ConsoleText(m_output);
+        return m_output;
     }
     std::string Errors() { return m_process.readAllStandardError().toStdString(); }
-    bool Shows(const std::string& text) { return Output().find(text) != std::string::npos; }
+    bool Shows(const std::string& text) { return Output().find(ConsoleCodePage(text)) != std::string::npos; }
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
         const std::string text = Output();
@@ -89,14 +91,6 @@ public:
     QProcess& Process() { return m_process; }
 
 private:
-    // Back from the console's code page to UTF-8 (a no-op but on Windows).
-    static std::string ConsoleText(const std::string& bytes) {
-#if defined(Q_OS_WIN)
-        return QString::fromLocal8Bit(bytes).toStdString();
-#else
-        return bytes;
-#endif
-    }
     QProcess m_process;
     std::string m_output;
 };
@@ -173,7 +167,8 @@ TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
         ASSERT_GE(lines.size(), c.lastLines.size()) << update.Output();
         for (std::size_t i = 0; i < c.lastLines.size(); ++i) {
             const std::string& line = lines[lines.size() - c.lastLines.size() + i];
-            EXPECT_EQ(line.substr(0, c.lastLines[i].size()), c.lastLines[i]) << update.Output();
+            const std::string expected = ConsoleCodePage(c.lastLines[i]);
+            EXPECT_EQ(line.substr(0, expected.size()), expected) << update.Output();
         }
         EXPECT_EQ(update.Errors(), "");
         switch (c.files) {
@@ -308,7 +303,7 @@ TEST(Unattended, AKilledUpdateLeavesTheFolderFree) {
     {
         TUpdater second;
         EXPECT_EQ(second.Status(), 5) << second.Output();
-        EXPECT_EQ(second.Lines().front(), kBusyLine) << second.Output();
+        EXPECT_EQ(second.Lines().front(), ConsoleCodePage(kBusyLine)) << second.Output();
     }
     TUpdateLock lock;
     EXPECT_FALSE(lock.TryTake(QDir::currentPath()));
@@ -338,7 +333,7 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
     {
         TUpdater update;
         EXPECT_EQ(update.Status(), 5) << update.Output();
-        EXPECT_EQ(update.Output(), kBusyLine + "\n");
+        EXPECT_EQ(update.Lines(), std::vector<std::string>{ConsoleCodePage(kBusyLine)}) << update.Output();
     }
     WriteFile("go", "");
     ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
