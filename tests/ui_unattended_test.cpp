@@ -309,7 +309,9 @@ TEST(Unattended, AKilledUpdateLeavesTheFolderFree) {
     EXPECT_FALSE(lock.TryTake(QDir::currentPath()));
 
     KillProcess(first.Process().processId());
-    EXPECT_EQ(first.Status(), -1);
+    // Killed: a crash on POSIX systems, the code that TerminateProcess gave on Windows.
+    const int killed = first.Status();
+    EXPECT_TRUE(killed == -1 || killed == 9) << killed;
     EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
     lock.Release();
     // The orphaned script goes on to its end without a reader; nothing reads its page.
