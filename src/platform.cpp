@@ -99,7 +99,7 @@ public:
         startup.StartupInfo.hStdError = childOutput;  // joined, in order
         startup.lpAttributeList = list;
         PROCESS_INFORMATION started{};
-        std::wstring commandLine = L"\"" + program + L"\"";
+        std::wstring commandLine = L"\"" + program + L"\"" + m_arguments;
         // No console window of its own; the program's environment and working folder.
         const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
@@ -156,7 +156,11 @@ public:
     // The output stays in the pipe, whose size bounds it; the child waits while it is full.
     void DropUnwanted(std::function<bool()>) override {}
 
-    void SetProgram(const QString& program) override { m_program = QDir::toNativeSeparators(program).toStdWString(); }
+    void SetProgram(const QString& program, const QStringList& arguments) override {
+        m_program = QDir::toNativeSeparators(program).toStdWString();
+        m_arguments.clear();
+        for (const QString& argument : arguments) m_arguments += L" \"" + argument.toStdWString() + L"\"";
+    }
 
 private:
     static constexpr DWORD kPipeSize = 65536;
@@ -168,6 +172,7 @@ private:
     }
 
     std::wstring m_program;  // empty: the system's cmd.exe
+    std::wstring m_arguments;  // each after a blank, quoted
     HANDLE m_process = nullptr;
     HANDLE m_input = nullptr;   // the program's end of the child's standard input
     HANDLE m_output = nullptr;  // the program's end of the child's standard output and error
@@ -242,7 +247,10 @@ public:
     }
     void DropWaiting() override { m_process->readAll(); }
     void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
-    void SetProgram(const QString& program) override { m_process->setProgram(program); }
+    void SetProgram(const QString& program, const QStringList& arguments) override {
+        m_process->setProgram(program);
+        m_process->setArguments(arguments);
+    }
 
 private:
     QProcess* m_process = new QProcess;
@@ -270,6 +278,14 @@ QByteArray EndReportCommand(const std::string& lead) {
     return "@echo " + text + " %ERRORLEVEL%\r\n";
 #else
     return "echo " + text + " $?\n";
+#endif
+}
+
+std::vector<int> EndReportRepeats() {
+#if defined(Q_OS_WIN)
+    return {100, 1000, 3000, 10000};
+#else
+    return {};
 #endif
 }
 

@@ -10,6 +10,8 @@
 // is the download error.
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -82,4 +84,8 @@ private:
     std::vector<char> m_readBuffer;
     std::function<kalvores::TMarkers()> m_extraMarkers;
     TUpdateLock m_lock;
+    QByteArray m_reportCommand;    // this update's report command, written again at m_repeats
+    std::vector<int> m_repeats;
+    std::size_t m_nextRepeat = 0;
+    QElapsedTimer m_sinceStart;
 };
