@@ -128,33 +128,34 @@ TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
         const char* name;
         std::optional<TFakeScript> script;
         int status;
-        std::vector<std::string> lastLines;  // the lines that end the output, in order
+        std::vector<std::string> said;       // texts of the script's lines, in order (cmd puts its prompt before)
+        std::vector<std::string> lastLines;  // the lines of the program that end the output, in order
         TFiles files;
     };
     const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
     const std::vector<TCase> cases = {
         {"new rates", TFakeScript().Print("from the script").Copy("page.src", "kalvores.tmp").Print(kSuccess), 0,
-         {"from the script", kSuccess, "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans "},
+         {"from the script", kSuccess}, {"Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans "},
          TFiles::New},
         {"rows missing", TFakeScript().Copy("rows-20.src", "kalvores.tmp").Print(kSuccess), 1,
-         {kSuccess, "Problème mise-à-jour : Le fichier téléchargé ne contient pas toutes les kalvores!",
+         {kSuccess}, {"Problème mise-à-jour : Le fichier téléchargé ne contient pas toutes les kalvores!",
           "Mise-à-jour faite avec un avertissement : 20 kalvores du "},
          TFiles::Rows20},
         {"rows beyond 31", TFakeScript().Copy("rows-40.src", "kalvores.tmp").Print(kSuccess), 1,
-         {"Problème mise-à-jour : Le fichier téléchargé contient des kalvores supplémentaires!",
+         {kSuccess}, {"Problème mise-à-jour : Le fichier téléchargé contient des kalvores supplémentaires!",
           "Mise-à-jour faite avec un avertissement : 31 kalvores du "},
          TFiles::Rows31},
         {"failure marker", TFakeScript().Copy("page.src", "kalvores.tmp").Print("WGET error: no page"), 2,
-         {"WGET error: no page", kFailedLine}, TFiles::Former},
+         {"WGET error: no page"}, {kFailedLine}, TFiles::Former},
         {"no marker, the script's end", TFakeScript().Print("sh: wget: not found").Exit(1), 2,
-         {"sh: wget: not found", kFailedLine}, TFiles::Former},
-        {"no script", std::nullopt, 2, {kFailedLine}, TFiles::Former},
+         {"sh: wget: not found"}, {kFailedLine}, TFiles::Former},
+        {"no script", std::nullopt, 2, {"Script de téléchargement introuvable: "}, {kFailedLine}, TFiles::Former},
         {"page refused", TFakeScript().Copy("rows-15.src", "kalvores.tmp").Print(kSuccess), 3,
-         {"Erreur mise-à-jour : Le fichier téléchargé ne contient pas les données prévues!",
+         {kSuccess}, {"Erreur mise-à-jour : Le fichier téléchargé ne contient pas les données prévues!",
           "Mise-à-jour refusée : les kalvores précédentes restent dans "},
          TFiles::Restored},
-        {"success marker without a page", TFakeScript().Print(kSuccess), 4,
-         {"Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."}, TFiles::Restored},
+        {"success marker without a page", TFakeScript().Print(kSuccess), 4, {kSuccess},
+         {"Erreur mise-à-jour : Impossible d'ouvrir le fichier", "Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."}, TFiles::Restored},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +166,14 @@ TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
         std::vector<std::string> lines = update.Lines();
         if (!lines.empty() && lines.back().empty()) lines.pop_back();
         ASSERT_GE(lines.size(), c.lastLines.size()) << update.Output();
+        // The script's lines come first, in order.
+        std::size_t at = 0;
+        for (const std::string& said : c.said) {
+            const std::string expected = ConsoleCodePage(said);
+            while (at < lines.size() && lines[at].find(expected) == std::string::npos) ++at;
+            EXPECT_LT(at, lines.size() - c.lastLines.size()) << said << "\n" << update.Output();
+            ++at;
+        }
         for (std::size_t i = 0; i < c.lastLines.size(); ++i) {
             const std::string& line = lines[lines.size() - c.lastLines.size() + i];
             const std::string expected = ConsoleCodePage(c.lastLines[i]);
