@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+#include <exception>
 #include <utility>
 
 #include "ratefile.h"
+#include "updatelock.h"
 
 namespace {
 
@@ -53,6 +55,18 @@ void TRateFileWatch::Accept() {
 void TRateFileWatch::Look() {
     Watch();
     if (!m_known || (m_busy && m_busy())) return;
+    // Never while another process updates the folder: on Windows a file held open here would
+    // make its rename of the new rate file fail. Its end changes the file again; until then the
+    // watch looks again now and then. The lock is held while the owner reads the new file.
+    TUpdateLock lock;
+    try {
+        if (!lock.TryTake(QFileInfo(m_file).absolutePath())) {
+            m_settle->start(200);
+            return;
+        }
+    } catch (const std::exception&) {
+        // No lock file can be made in this folder: then no update can run in it either.
+    }
     const QByteArray now = Contents(m_file);
     if (now.isNull() || now == m_accepted) return;
     emit Changed();
