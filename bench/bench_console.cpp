@@ -36,6 +36,9 @@ void BM_TestMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_TestMarkers);
 
+// The interpreter's report of the script's end, of the length an update's has.
+const std::string kEndLead = "kalvores-end-00112233445566778899aabbccddeeff";
+
 // The 2,000 lines read in pieces of 64 KiB, as the timer reads the pipe, and taken for the console.
 void BM_FeedLines(benchmark::State& state) {
     const std::string& text = Console();
@@ -43,6 +46,7 @@ void BM_FeedLines(benchmark::State& state) {
     TConsoleWatch watch;
     for (auto _ : state) {
         watch.Reset();
+        watch.SetEndLead(kEndLead);  // as every update sets one
         for (std::size_t at = 0; at < text.size(); at += kPiece) {
             watch.Feed(std::string_view(text).substr(at, kPiece));
             benchmark::DoNotOptimize(watch.TakeText());
@@ -57,6 +61,7 @@ BENCHMARK(BM_FeedLines);
 // A tick with nothing new after 2,000 lines: no bytes, no text to take, the markers unchanged.
 void BM_SilentTick(benchmark::State& state) {
     TConsoleWatch watch;
+    watch.SetEndLead(kEndLead);
     watch.Feed(Console());
     benchmark::DoNotOptimize(watch.TakeText());
     for (auto _ : state) {

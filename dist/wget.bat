@@ -46,6 +46,11 @@ if exist "%CD%\kalvores-ecb.exe" set "CONVERTER=%CD%\kalvores-ecb.exe"
 if not defined CONVERTER if defined PROGRAM_DIR if exist "%PROGRAM_DIR%\kalvores-ecb.exe" set "CONVERTER=%PROGRAM_DIR%\kalvores-ecb.exe"
 if not defined CONVERTER for %%P in (kalvores-ecb.exe) do set "CONVERTER=%%~$PATH:P"
 
+rem A page left by an earlier update must never be taken for this one's: whatever the console
+rem shows, the update finds a page only if this run saved it.
+if exist "%PAGE%" del /f /q "%PAGE%" >nul 2>&1
+if exist "%PAGE%" (set "REASON=the former %PAGE% could not be removed." & goto failed)
+
 if defined WGET goto have_program
 if exist "%CURL%" goto have_program
 set "REASON=no download program: neither wget.exe nor %CURL% was found."

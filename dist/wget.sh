@@ -20,11 +20,30 @@ TOTAL=180    # seconds for each whole download, where timeout(1) exists
 
 exec 2>&1
 
+# No temporary download stays behind, however the script ends: also when it is told to end,
+# which ends the download first (it runs in the background, so that the script hears the signal
+# at once instead of after the download).
+tool=""
+stop_download() {
+    if [ -n "$tool" ]; then
+        kill "$tool" 2>/dev/null
+        wait "$tool" 2>/dev/null
+        tool=""
+    fi
+}
+trap 'stop_download; rm -f "$PART"' EXIT
+trap 'exit 1' HUP INT TERM
+
 fail() {
     rm -f "$PART"
     echo "WGET error: $1"
     exit 1
 }
+
+# A page left by an earlier update must never be taken for this one's: whatever the console
+# shows, the update finds a page only if this run saved it.
+rm -f "$PAGE"
+[ ! -e "$PAGE" ] || fail "the former $PAGE could not be removed."
 
 command -v wget >/dev/null 2>&1 || fail "wget is not installed."
 
@@ -35,7 +54,12 @@ command -v timeout >/dev/null 2>&1 && limit="timeout $TOTAL"
 # $why says what went wrong.
 fetch() {
     rm -f "$PART"
-    if ! $limit wget --timeout="$TIMEOUT" --tries="$TRIES" --waitretry=2 --output-document="$PART" -- "$1" </dev/null; then
+    $limit wget --timeout="$TIMEOUT" --tries="$TRIES" --waitretry=2 --output-document="$PART" -- "$1" </dev/null &
+    tool=$!
+    wait "$tool"
+    status=$?
+    tool=""
+    if [ "$status" -ne 0 ]; then
         why="not downloaded"
         return 1
     fi

@@ -209,10 +209,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     // The pane that holds the tables and the conversion panel, as a screen reader names it.
     ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
 
-    prCmd = NewCommandProcess();
-    tiCmd = new QTimer(this);
-    tiCmd->setTimerType(Qt::PreciseTimer);
-    tiCmd->setInterval(1);
+    m_update = new TUpdateEngine(this);
 
     connect(ui->mFileUpdate, &QAction::triggered, this, &TfKalvores::mFileUpdateClick);
     connect(ui->mFileExit, &QAction::triggered, this, &TfKalvores::mFileExitClick);
@@ -233,13 +230,23 @@ TfKalvores::TfKalvores(QWidget* parent)
     for (QComboBox* list : {ui->cobDepart, ui->cobArrivee}) {
         connect(list, &QComboBox::currentIndexChanged, ui->edArrivee, &QLineEdit::clear);
     }
-    connect(tiCmd, &QTimer::timeout, this, &TfKalvores::tiCmdTimer);
+    connect(m_update, &TUpdateEngine::Started, this, &TfKalvores::UpdateStarted);
+    connect(m_update, &TUpdateEngine::Output, this, [](const std::string& text) {
+        RunGuarded([&] {
+            if (fDownload != nullptr) fDownload->AppendOutput(text);
+        });
+    });
+    connect(m_update, &TUpdateEngine::Succeeded, this, &TfKalvores::UpdateSucceeded);
+    connect(m_update, &TUpdateEngine::Failed, this, &TfKalvores::UpdateFailed);
+    // Text typed into the console counts in the marker test like output.
+    m_update->SetExtraMarkers([] { return fDownload != nullptr ? fDownload->TakeConsoleMarkers() : TMarkers{}; });
 }
 
 TfKalvores::~TfKalvores() = default;
 
 void TfKalvores::FormCreate() {
-    SetUpCommandProcess();
+    // The update engine, made with the window, has set up its interpreter (started at the first
+    // update).
     Rates.clear();
     RatesDate.clear();
     ReadRateFile(RatesDate, Rates, m_format);
@@ -390,7 +397,7 @@ void TfKalvores::ShowRates(const TKalvores& rates, const std::string& ratesDate)
 }
 
 void TfKalvores::mFileUpdateClick() {
-    RunGuarded([&] { StartDownload(); });
+    RunGuarded([&] { m_update->StartDownload(); });
 }
 
 void TfKalvores::mOptionsConsoleClick() {
@@ -401,78 +408,26 @@ void TfKalvores::RunExtraction() { ExtractRates(RatesDate, Rates, m_format, *thi
 
 namespace {
 
-constexpr std::size_t kReadSize = 65535;
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
 }  // namespace
 
-void TfKalvores::SetUpCommandProcess() {
-    // Output that comes between updates belongs to the one that has ended; it would be discarded
-    // when the next one starts, and is dropped now so that a chatty child cannot fill the memory.
-    prCmd->DropUnwanted([this] { return tiCmd->isActive(); });
-}
-
-void StartDownload() {
-    CreateHiddenWindows();
-    TfKalvores& window = *fKalvores;
-    TCommandProcess& process = *window.prCmd;
-    // A new interpreter when the former one has ended, whatever ended it.
-    if (!process.Running()) process.Start();
-    window.tiCmd->start();
-    // Output still waiting belongs to an earlier update: its marker must not end this one.
-    process.DropWaiting();
-    window.m_console.Reset();
-    window.m_decoder.Reset();
-    fDownload->ClearConsole();
-    if (window.ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
-    const QByteArray command = DownloadCommand();
-    // An interpreter that cannot take the command will never give a marker.
-    if (!process.Write(std::string_view(command.constData(), static_cast<std::size_t>(command.size())))) {
-        window.EndUpdateWithoutMarker();
-    }
-}
-
-void TfKalvores::EndUpdateWithoutMarker() {
-    tiCmd->stop();
-    fDownload->AppendOutput(m_console.TakeText());  // what was read and not yet shown
-    ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error);
-}
-
-void TfKalvores::tiCmdTimer() {
+void TfKalvores::UpdateStarted() {
     RunGuarded([&] {
-        // What is waiting now is read and its lines tested, in reads of at most kReadSize bytes:
-        // no more, so that a child writing without end cannot hold the tick. The console, whose
-        // text is the costly part, gets a bounded share per tick; a flood reaches it only in part.
-        m_readBuffer.resize(kReadSize);
-        // Asked first: an interpreter that has ended may still have output waiting.
-        const bool interpreterEnded = !prCmd->Running();
-        for (std::size_t left = prCmd->BytesWaiting(); left > 0;) {
-            const std::size_t count = prCmd->Read(m_readBuffer.data(), std::min<std::size_t>(left, kReadSize));
-            if (count == 0) break;
-            left -= std::min(left, count);
-            m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), count)));
-        }
-        fDownload->AppendOutput(m_console.TakeText(kConsoleBytesPerTick));
-
-        // The lines as they were completed, and the console's own lines, typing included. Of the
-        // latter only those that changed since the last tick are tested: the others gave no
-        // marker then and give none now.
-        TMarkers markers = m_console.Markers();
-        markers.Add(fDownload->TakeConsoleMarkers());
-        if (!markers.finished) {
-            // An interpreter that has ended, its output all read, can bring no marker any more.
-            if (interpreterEnded && prCmd->BytesWaiting() == 0) EndUpdateWithoutMarker();
-            return;
-        }
-
-        tiCmd->stop();
-        fDownload->AppendOutput(m_console.TakeText());  // what was read and not yet shown
-        if (markers.success) {
-            Rates.clear();
-            RatesDate.clear();
-            RunExtraction();
-        } else {
-            ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error);
-        }
+        CreateHiddenWindows();
+        fDownload->ClearConsole();
+        if (ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
     });
+}
+
+void TfKalvores::UpdateSucceeded() {
+    RunGuarded([&] {
+        Rates.clear();
+        RatesDate.clear();
+        RunExtraction();
+    });
+}
+
+void TfKalvores::UpdateFailed() {
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error); });
 }

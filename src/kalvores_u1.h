@@ -4,8 +4,10 @@
 // display order `SortKey`. Its handlers hand these to the core (src/core: reading the rate file,
 // sorting, converting, extracting a downloaded page) and then to FillGrids and
 // FillSelectionLists, which rewrite the tables and the two currency lists. Dialogs go through the
-// seam of dialogs.h; every handler's body runs under RunGuarded. The update runs the download
-// script in the child process prCmd, watched by the timer tiCmd (see the rate update section).
+// seam of dialogs.h; every handler's body runs under RunGuarded. The update is the engine of
+// update.h (the interpreter prCmd, the timer tiCmd, the console watch): the window starts it and
+// shows what it tells, its lines in the console window, its outcome as the extraction or the
+// download error.
 #pragma once
 
 #include <QFont>
@@ -20,6 +22,7 @@
 #include "extraction.h"
 #include "numformat.h"
 #include "platform.h"
+#include "update.h"
 
 namespace Ui {
 class TfKalvores;
@@ -49,7 +52,6 @@ public:
     void mHelpHelpClick();
     void mHelpAboutClick();
     void btCalcClick();
-    void tiCmdTimer();
 
     // Read access for the tests and the other windows.
     const kalvores::TKalvores& RatesList() const { return Rates; }
@@ -57,16 +59,15 @@ public:
     const std::string& SortKeyText() const { return SortKey; }
     kalvores::TNumberFormat NumberFormat() const { return m_format; }
     void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
-    TCommandProcess* CommandProcess() const { return prCmd.get(); }
-    QTimer* CommandTimer() const { return tiCmd; }
-    kalvores::TConsoleWatch& ConsoleWatch() { return m_console; }
+    TUpdateEngine& Update() { return *m_update; }
+    TCommandProcess* CommandProcess() const { return m_update->CommandProcess(); }
+    QTimer* CommandTimer() const { return m_update->CommandTimer(); }
+    kalvores::TConsoleWatch& ConsoleWatch() { return m_update->ConsoleWatch(); }
     // The window as the extraction sees it, for the tests.
     kalvores::IExtractHost& ExtractHost() { return *this; }
 
     // Turns the downloaded page into the new rate file and shows it (after a successful download).
     void RunExtraction();
-
-    friend void StartDownload();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -76,9 +77,10 @@ private:
     void SortClick(QAction* item, bool checked, const char* key);
     // Fits the result box to the window's scale.
     void FitResult();
-    void SetUpCommandProcess();
-    // Ends an update that can get no marker any more: the download error dialog.
-    void EndUpdateWithoutMarker();
+    // What the update tells.
+    void UpdateStarted();
+    void UpdateSucceeded();
+    void UpdateFailed();
 
     // IExtractHost
     void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) override;
@@ -86,8 +88,7 @@ private:
     void ShowRates(const kalvores::TKalvores& rates, const std::string& ratesDate) override;
 
     std::unique_ptr<Ui::TfKalvores> ui;
-    std::unique_ptr<TCommandProcess> prCmd;
-    QTimer* tiCmd = nullptr;
+    TUpdateEngine* m_update = nullptr;
 
     std::string RatesDate;
     std::string SortKey;
@@ -95,9 +96,6 @@ private:
 
     QFont m_resultFont;  // the result box's font as designed
     kalvores::TNumberFormat m_format;
-    kalvores::TConsoleWatch m_console;
-    TConsoleDecoder m_decoder;
-    std::vector<char> m_readBuffer;
 };
 
 extern TfKalvores* fKalvores;
@@ -109,5 +107,3 @@ kalvores::TNumberFormat SystemNumberFormat();
 void FillGrids(const kalvores::TKalvores& rates, const std::string& ratesDate);
 // Refill and reset the two currency lists of fKalvores.
 void FillSelectionLists(const kalvores::TKalvores& rates);
-// Start an update: the interpreter if needed, the timer, the console, the command.
-void StartDownload();

@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <signal.h>
 #endif
 
 #if defined(Q_OS_WIN)
@@ -47,6 +48,7 @@ public:
 
     void Start() override {
         Close();
+        // Inheritable, yet only these two are handed to the child: the attribute list below.
         SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE childInput = nullptr, input = nullptr, output = nullptr, childOutput = nullptr;
         if (!CreatePipe(&childInput, &input, &inherited, 0)) throw std::runtime_error(SystemReason(GetLastError()));
@@ -56,24 +58,54 @@ public:
             CloseHandle(input);
             throw std::runtime_error(SystemReason(error));
         }
-        // The child gets its own ends only.
         SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
         SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
 
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-        startup.hStdInput = childInput;
-        startup.hStdOutput = childOutput;
-        startup.hStdError = childOutput;  // joined, in order
+        // cmd.exe of the system folder by its full path: a bare "cmd" would be looked for in the
+        // program's folder and the current one (the rate folder) first.
+        std::wstring program = m_program;
+        if (program.empty()) {
+            wchar_t system[MAX_PATH];
+            const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+            if (length == 0 || length >= MAX_PATH) {
+                const DWORD error = GetLastError();
+                for (HANDLE h : {childInput, input, output, childOutput}) CloseHandle(h);
+                throw std::runtime_error(SystemReason(error));
+            }
+            program = std::wstring(system, length) + L"\\cmd.exe";
+        }
+
+        // Only the child's ends of the pipes are inherited, not every inheritable handle that the
+        // program (or a library in it) holds at this moment.
+        HANDLE handles[] = {childInput, childOutput};
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> attributes(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+            !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
+                                       nullptr)) {
+            const DWORD error = GetLastError();
+            for (HANDLE h : {childInput, input, output, childOutput}) CloseHandle(h);
+            throw std::runtime_error(SystemReason(error));
+        }
+
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.StartupInfo.wShowWindow = SW_HIDE;
+        startup.StartupInfo.hStdInput = childInput;
+        startup.StartupInfo.hStdOutput = childOutput;
+        startup.StartupInfo.hStdError = childOutput;  // joined, in order
+        startup.lpAttributeList = list;
         PROCESS_INFORMATION started{};
-        std::wstring commandLine =
-            m_program.find(L' ') == std::wstring::npos ? m_program : L"\"" + m_program + L"\"";
+        std::wstring commandLine = L"\"" + program + L"\"" + m_arguments;
         // No console window of its own; the program's environment and working folder.
-        const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                       nullptr, &startup, &started);
+        const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                       &startup.StartupInfo, &started);
         const DWORD error = GetLastError();
+        DeleteProcThreadAttributeList(list);
         CloseHandle(childInput);
         CloseHandle(childOutput);
         if (!ok) {
@@ -124,7 +156,11 @@ public:
     // The output stays in the pipe, whose size bounds it; the child waits while it is full.
     void DropUnwanted(std::function<bool()>) override {}
 
-    void SetProgram(const QString& program) override { m_program = QDir::toNativeSeparators(program).toStdWString(); }
+    void SetProgram(const QString& program, const QStringList& arguments) override {
+        m_program = QDir::toNativeSeparators(program).toStdWString();
+        m_arguments.clear();
+        for (const QString& argument : arguments) m_arguments += L" \"" + argument.toStdWString() + L"\"";
+    }
 
 private:
     static constexpr DWORD kPipeSize = 65536;
@@ -135,7 +171,8 @@ private:
         }
     }
 
-    std::wstring m_program = L"cmd";
+    std::wstring m_program;  // empty: the system's cmd.exe
+    std::wstring m_arguments;  // each after a blank, quoted
     HANDLE m_process = nullptr;
     HANDLE m_input = nullptr;   // the program's end of the child's standard input
     HANDLE m_output = nullptr;  // the program's end of the child's standard output and error
@@ -168,6 +205,8 @@ public:
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         // No working folder or environment of its own: the child inherits the program's.
         m_process->setWorkingDirectory(QString());
+        // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
+        m_process->setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
         QObject::connect(m_process, &QProcess::readyRead, m_process, [this] {
             if (m_wanted && !m_wanted()) m_process->readAll();
         });
@@ -208,7 +247,10 @@ public:
     }
     void DropWaiting() override { m_process->readAll(); }
     void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
-    void SetProgram(const QString& program) override { m_process->setProgram(program); }
+    void SetProgram(const QString& program, const QStringList& arguments) override {
+        m_process->setProgram(program);
+        m_process->setArguments(arguments);
+    }
 
 private:
     QProcess* m_process = new QProcess;
@@ -226,6 +268,24 @@ QByteArray DownloadCommand() {
     return QByteArrayLiteral("wget.bat\r\n");
 #else
     return QByteArrayLiteral("sh ./wget.sh\n");
+#endif
+}
+
+QByteArray EndReportCommand(const std::string& lead) {
+    const QByteArray text = QByteArray::fromStdString(lead);
+#if defined(Q_OS_WIN)
+    // "@": cmd does not echo the command line, where its echo is on.
+    return "@echo " + text + " %ERRORLEVEL%\r\n";
+#else
+    return "echo " + text + " $?\n";
+#endif
+}
+
+std::vector<int> EndReportRepeats() {
+#if defined(Q_OS_WIN)
+    return {100, 1000, 3000, 10000};
+#else
+    return {};
 #endif
 }
 

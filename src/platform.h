@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 // The interpreter of the update as a child process: no arguments, pipes of its own on its
 // standard streams (standard error joined to standard output, in order), a hidden window, and
@@ -17,9 +19,18 @@
 //
 // Its output is read only when asked: between two reads it waits in the pipe, or in a buffer of
 // the size of what came since the last read, so that a child writing without end blocks on a
-// full pipe instead of filling the program's memory. Destroying the object does not end the
-// child: the program's ends of the pipes are closed, so that it ends by itself once its script
-// is done.
+// full pipe instead of filling the program's memory.
+//
+// The interpreter is found by its full path, never by a search: /bin/sh, or cmd.exe in the
+// system folder. On Windows it inherits the ends of its pipes and no other handle of the program.
+//
+// The rule when the program ends (or the object goes) during an update, the same on every
+// system: the script runs to its end with its output discarded, and so does the download tool it
+// started; nothing is killed. The program's ends of the pipes are closed: the interpreter reads
+// the end of its input once the script is done, and ends. What the script writes after that goes
+// nowhere: on Windows the write fails, and on POSIX systems the interpreter starts with SIGPIPE
+// ignored (which its children inherit), so that a write to the pipe without reader fails there
+// too instead of killing the writer.
 class TCommandProcess {
 public:
     virtual ~TCommandProcess() = default;
@@ -42,14 +53,25 @@ public:
     // Output that comes while `wanted` says no is dropped as it comes, where the system would
     // otherwise keep it in the program's memory.
     virtual void DropUnwanted(std::function<bool()> wanted) = 0;
-    // The program started in place of the interpreter (a test's nonexistent one).
-    virtual void SetProgram(const QString& program) = 0;
+    // The program started in place of the interpreter (a test's nonexistent one, or a recorder
+    // of its input), with its arguments (no double quotes in them).
+    virtual void SetProgram(const QString& program, const QStringList& arguments = {}) = 0;
 };
 
 std::unique_ptr<TCommandProcess> NewCommandProcess();
 
 // The bytes written to the interpreter at every update.
 QByteArray DownloadCommand();
+// The command, written after DownloadCommand(), by which the interpreter reports the script's
+// end: a line holding `lead` and the script's exit status.
+QByteArray EndReportCommand(const std::string& lead);
+// When the report command is written again during an update, in milliseconds from its start.
+// Wine's cmd runs only the first line of what one read from a pipe gives it and loses the rest,
+// so the report written with the command can be lost; a copy written once cmd has taken the
+// command (it reads no more while the script runs) waits alone for the script's end. Where the
+// command and its report both get through, the copies run after the report and come after the
+// update's end, whose output is discarded. None where the interpreter loses no line (POSIX sh).
+std::vector<int> EndReportRepeats();
 
 // Turns what the interpreter writes into UTF-8 for the console. On Windows cmd and the programs
 // it runs write in the console's code page (the OEM one, 850 for French settings), not UTF-8;

@@ -222,4 +222,49 @@ TEST(TConsoleWatch, BoundsTheTextOfAFloodAndKeepsItsMarkers) {
     }
 }
 
+// The interpreter's report of the script's end: seen only as a whole line part holding the lead,
+// never shown, whatever the reads cut; text that only begins like it is shown once it is clear.
+TEST(TConsoleWatch, TheEndReportIsSeenAndNeverShown) {
+    const std::string lead = "kalvores-end-0123456789abcdef";
+    struct TCase {
+        const char* name;
+        std::vector<std::string> reads;
+        std::string shown;    // all the console text, the last take without limit
+        bool ended;
+        std::string report;
+    };
+    const std::vector<TCase> cases = {
+        {"a line of its own", {"output\n", lead + " 0\n"}, "output\n", true, " 0"},
+        {"CR LF, in the same read as the output", {"output\r\n" + lead + " 1\r\n"}, "output\n", true, " 1"},
+        {"cut between reads", {"output\nkalv", "ores-end-0123", "456789abcdef 0", "\n"}, "output\n", true, " 0"},
+        {"after a last line without line end", {"no line end", lead + " 0\n"}, "no line end\n", true, " 0"},
+        {"after an echoed command", {"C:\\dir>echo " + lead + " 0\r\n"}, "C:\\dir>echo \n", true, " 0"},
+        {"only the first counts", {lead + " 1\n" + lead + " 0\n"}, "", true, " 1"},
+        {"the lead's beginning only", {"kalvores-end-0123 done\n"}, "kalvores-end-0123 done\n", false, ""},
+        {"another lead", {"kalvores-end-fedcba9876543210 0\n"}, "kalvores-end-fedcba9876543210 0\n", false, ""},
+        {"a line ending like the lead's beginning, left open", {"look", " kalv"}, "look kalv", false, ""},
+        {"a marker before the report", {"successfully downloaded\n" + lead + " 0\n"}, "successfully downloaded\n",
+         true, " 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConsoleWatch watch;
+        watch.SetEndLead(lead);
+        std::string shown;
+        for (const std::string& read : c.reads) {
+            watch.Feed(read);
+            const std::string text = watch.TakeText(kalvores::kConsoleBytesPerTick);
+            EXPECT_EQ(text.find(lead), std::string::npos) << Printable(text);
+            shown += text;
+        }
+        shown += watch.TakeText();
+        EXPECT_EQ(Printable(shown), Printable(c.shown));
+        EXPECT_EQ(watch.ScriptEnded(), c.ended);
+        EXPECT_EQ(watch.EndReport(), c.report);
+        EXPECT_EQ(watch.Markers(), TestMarkers(c.shown));
+        watch.Reset();
+        EXPECT_FALSE(watch.ScriptEnded());
+    }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "test_support.h"
 
 using namespace kalvores;
+using testing_support::ConsoleCodePage;
 using testing_support::DistFile;
 using testing_support::Fixture;
 using testing_support::ReadFile;
@@ -435,6 +436,20 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         }
         EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
     }
+}
+
+// Its messages come in the console's code page, so that the update's console, which reads them
+// so, shows a folder named with accents as it is named.
+TEST(KalvoresEcb, WritesInTheConsolesCodePage) {
+    TTempDir dir;
+    const std::filesystem::path folder(u8"Relevés de l'été");
+    std::filesystem::create_directory(folder);
+    std::filesystem::current_path(folder);
+    const bool succeeded = RunEcb("missing.xml page.html");
+    const std::string said = ReadFile("said.txt");
+    std::filesystem::current_path(dir.Path());
+    EXPECT_FALSE(succeeded);
+    EXPECT_NE(said.find(ConsoleCodePage("Relevés de l'été")), std::string::npos) << said;
 }
 
 // wget.bat asks the program whether the bank's page can be taken: the date phrase and a line

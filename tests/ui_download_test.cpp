@@ -3,6 +3,7 @@
 // the dialogs and the refilled tables.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "fake_script.h"
 #include "kalvores_u1.h"
 #include "kalvores_u2.h"
+#include "platform.h"
 #include "ratefile.h"
 #include "ui_kalvores_u1.h"
 #include "ui_kalvores_u2.h"
@@ -148,8 +151,11 @@ TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // The former page is in place: a failed update must not read it.
-        TUpdateCase update(TFakeScript(c.script).MakeEmptyFile("done"));
+        // The former page is in place: a failed update must not read it. Without a marker the
+        // update waits as long as the script runs: this one waits for "go" after its output.
+        TFakeScript script = TFakeScript(c.script).MakeEmptyFile("done");
+        if (c.outcome == TOutcome::NoMarker) script.AwaitFile("go");
+        TUpdateCase update(script);
         WriteFile(kalvores::kPageFile, ReadFile(Fixture("download/page.html")));
         const std::string formerFile = ReadFile(kalvores::kRateFile);
         Update();
@@ -161,6 +167,7 @@ TEST(Download, TheMarkersInTheOutputDecideTheOutcome) {
             EXPECT_TRUE(Updating());
             EXPECT_TRUE(update.dialogs.messages.empty());
             ExpectFormerRates(formerFile);
+            LetTheScriptGoOn();
         } else {
             ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
             EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText().substr(0, 2000);
@@ -258,7 +265,8 @@ TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
     ASSERT_TRUE(RunUntil([] { return Exists("done"); }, kHangMs));
     RunFor(100);
 
-    TUpdateCase::SetScript(TFakeScript().Print("second run").MakeEmptyFile("done2"));
+    // Still running when the test looks: an ended script would end the update.
+    TUpdateCase::SetScript(TFakeScript().Print("second run").MakeEmptyFile("done2").AwaitFile("go2"));
     Update();
     ASSERT_TRUE(RunUntil([] { return Exists("done2") && ConsoleShows("second run\n"); }, kHangMs));
     RunFor(200);
@@ -266,6 +274,7 @@ TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
     EXPECT_FALSE(ConsoleShows("successfully downloaded"));
     EXPECT_EQ(update.dialogs.messages.size(), 1u);
     ExpectFormerRates(formerFile);
+    WriteFile("go2", "");
 }
 
 // With "Montrer la console lors de la mise-à-jour" unchecked no console appears; the update runs
@@ -346,7 +355,8 @@ TEST(Download, TextTypedIntoTheConsoleCounts) {
         TUpdateCase update(TFakeScript()
                                .Print("waiting")
                                .PrintNumbered(1000, "WGET Xerror? no: line ", " of the wait")
-                               .MakeEmptyFile("done"));
+                               .MakeEmptyFile("done")
+                               .AwaitFile("go"));
         Update();
         ASSERT_TRUE(RunUntil([] { return Exists("done") && ConsoleShows("line 999 of the wait\n"); }, kHangMs));
         RunFor(50);
@@ -360,6 +370,7 @@ TEST(Download, TextTypedIntoTheConsoleCounts) {
         QTest::keyClicks(memo, QString::fromStdString(c.typed));
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
         EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+        LetTheScriptGoOn();
     }
 }
 
@@ -472,6 +483,91 @@ TEST(Download, AFloodOfOutput) {
     RecordProperty("peak_growth_kb", static_cast<int>(peakGrowthKb));
     EXPECT_LT(peakGrowthKb, 64 * 1024) << "the memory grew with the output";
 #endif
+}
+
+// A script that returns to the interpreter without a marker, or that is not there at all, ends
+// the update with the download error; the interpreter's report of the end stays out of the
+// console, and the next "Mise-à-jour" works.
+TEST(Download, AScriptThatEndsWithoutAMarkerEndsTheUpdate) {
+    struct TCase {
+        const char* name;
+        std::optional<TFakeScript> script;  // none: no script in the folder
+        std::string shown;                  // a text the console must show
+    };
+    const std::vector<TCase> cases = {
+        {"status 0", TFakeScript().Print("no news"), "no news\n"},
+        {"status 1", TFakeScript().Print("no news").Exit(1), "no news\n"},
+        // The report comes on the same line as a last line without a line end: cut off there.
+        {"a last line without line end", TFakeScript().Write("no news, no line end"), "no news, no line end"},
+        {"no output at all", TFakeScript(), ""},
+        {"no script", std::nullopt, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUpdateCase update(c.script.value_or(TFakeScript()));
+        const std::string script = DownloadScriptName();
+        if (!c.script) std::filesystem::remove(script);
+        // A script of that name on the PATH is never run in its place.
+        TTempDir onPath;
+        const std::u8string helper = TestHelper().u8string();
+        WriteFile(script, TFakeScript().MakeEmptyFile("from-the-path").Print("successfully downloaded").Render(
+                              script.ends_with(".bat") ? TScriptForm::Batch : TScriptForm::Sh,
+                              std::string(helper.begin(), helper.end())));
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QDir::toNativeSeparators(QString::fromStdU16String(onPath.Path().u16string())).toLocal8Bit() +
+                            QDir::listSeparator().toLatin1() + path);
+        std::filesystem::current_path(update.dir.Path());
+        const std::string formerFile = ReadFile(kalvores::kRateFile);
+        const std::string fullPath =
+            QDir::toNativeSeparators(QDir::current().absoluteFilePath(QString::fromStdString(script))).toStdString();
+
+        Update();
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        qputenv("PATH", path);
+        EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
+        if (c.script) {
+            EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText();
+        } else {
+            EXPECT_EQ(ConsoleText(), "Script de téléchargement introuvable: " + fullPath + "\n");
+        }
+        EXPECT_FALSE(ConsoleShows("kalvores-end-")) << ConsoleText();
+        ExpectFormerRates(formerFile);
+
+        // The next update, with a script that succeeds; it runs after anything that the
+        // interpreter was given before, so a script run from the PATH would have left its file.
+        TUpdateCase::SetScript(Copied().Print("kalvores.tmp successfully downloaded"));
+        Update();
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        EXPECT_EQ(update.dialogs.messages.size(), 1u);
+        EXPECT_EQ(Title(), kNewTitle);
+        EXPECT_TRUE(ConsoleShows("kalvores.tmp successfully downloaded\n"));
+        EXPECT_FALSE(Exists("from-the-path"));
+        EXPECT_TRUE(update.dialogs.reports.empty());
+    }
+}
+
+// A success marker that the download tool printed for a failure (a server's reason phrase): the
+// scripts remove the former page before they download, so the extraction finds none, says so,
+// and the rates stay.
+TEST(Download, AForgedSuccessMarkerFindsNoFormerPage) {
+    TUpdateCase update(TFakeScript()
+                           .Remove("kalvores.tmp")
+                           .Print("HTTP request sent, awaiting response... 500 successfully downloaded")
+                           .Print("WGET error: the page was not downloaded.")
+                           .Exit(1));
+    WriteFile(kalvores::kPageFile, ReadFile(Fixture("download/page.html")));
+    const std::string formerFile = ReadFile(kalvores::kRateFile);
+    Update();
+    ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+    ASSERT_EQ(update.dialogs.messages.size(), 1u);
+    EXPECT_EQ(update.dialogs.messages[0],
+              (TMessage{"Erreur mise-à-jour", InOutMessage("Impossible d'ouvrir le fichier", kalvores::kPageFile, ENOENT) + ".",
+                        TMsgKind::Error}));
+    EXPECT_EQ(ReadFile(kalvores::kRateFile), formerFile);
+    EXPECT_EQ(Title(), kFormerTitle);
+    EXPECT_EQ(fKalvores->RatesList().size(), 31u);
+    EXPECT_TRUE(update.dialogs.reports.empty());
 }
 
 }  // namespace

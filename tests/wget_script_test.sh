@@ -3,7 +3,9 @@
 # 127.0.0.1: a good bank page is saved as it is; a bank page that is missing, empty or of a new
 # layout brings the ECB's file, converted by kalvores-ecb; when both fail (the ECB's file
 # missing, refused, too slow, or no converter), "WGET error" with both reasons and the former
-# page left alone; a closed port and a missing wget too. Each run's last line is its one marker.
+# former page removed before the download; a closed port and a missing wget too. Each run's
+# last line is its one marker. A server whose error answer's reason phrase is the success marker
+# leaves no page to read; a run told to end in the middle of a download leaves no temporary file.
 # Usage: wget_script_test.sh path/to/wget.sh path/to/page.html path/to/kalvores-ecb path/to/ecb.xml
 set -u
 
@@ -14,7 +16,7 @@ ECB_FIXTURE=$4
 STALL=90   # seconds the slow answer waits: far longer than wget.sh's time-out of 20, also on a loaded machine
 
 # Both come with the test command's packages: without them the test cannot prove anything.
-for tool in wget python3; do
+for tool in wget python3 setsid; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "FAILED: $tool is not installed."
         exit 1
@@ -43,13 +45,31 @@ for tool in wget rm mv grep timeout; do
     path=$(command -v $tool) && ln -s "$path" "$WORK/tools/$tool"
 done
 
-# Files of the site folder; a path under /slow/ waits STALL seconds before the answer.
+# Files of the site folder; a path under /slow/ waits STALL seconds before the answer; /forged
+# answers 500 with the success marker as its reason phrase; /trickle sends the start of a page,
+# then waits STALL seconds.
 cat > "$WORK/server.py" <<'PY'
 import functools, http.server, sys, time
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         print("request", self.path, file=sys.stderr, flush=True)
+        if self.path == "/forged":
+            self.send_response(500, "successfully downloaded")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path == "/trickle":
+            try:
+                self.send_response(200)
+                self.send_header("Content-Length", "1000000")
+                self.end_headers()
+                self.wfile.write(b"<html>" * 100)
+                self.wfile.flush()
+                time.sleep(float(sys.argv[2]))
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
         if self.path.startswith("/slow/"):
             time.sleep(float(sys.argv[2]))
             self.path = self.path[len("/slow"):]
@@ -144,7 +164,7 @@ check() {
                 "WGET error: $3") ;;
                 *) fail "$name: the last line is not \"WGET error: $3\": $last" ;;
             esac
-            [ "$(cat "$dir/kalvores.tmp")" = "former page" ] || fail "$name: kalvores.tmp was changed"
+            [ ! -e "$dir/kalvores.tmp" ] || fail "$name: the former kalvores.tmp is still there"
             ;;
     esac
 }
@@ -175,6 +195,43 @@ check ecb-empty none "bank's page not downloaded; ECB's file empty."
 run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
 check ecb-refused none "bank's page $NOTABLE; ECB's file not converted."
 grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
+
+# The server's reason phrase holds the success marker: wget prints it, yet the former page is
+# gone, so the update finds nothing to read.
+run forged "$SITE/forged" "$SITE/forged" here
+echo "== forged"
+cat "$WORK/forged.out"
+grep -q "successfully downloaded" "$WORK/forged.out" || fail "forged: wget did not print the reason phrase"
+[ "$(tail -n 1 "$WORK/forged.out")" = "WGET error: bank's page not downloaded; ECB's file not downloaded." ] ||
+    fail "forged: the last line is: $(tail -n 1 "$WORK/forged.out")"
+[ ! -e "$WORK/forged/kalvores.tmp" ] || fail "forged: the former kalvores.tmp is still there"
+[ ! -e "$WORK/forged/kalvores.tmp.part" ] || fail "forged: the temporary download is left behind"
+
+# Told to end (SIGTERM to the script and wget, as a session's end sends) while the page comes:
+# the temporary download goes too.
+dir="$WORK/ended"
+mkdir "$dir"
+cp "$SCRIPT" "$dir/wget.sh"
+printf 'former page\n' > "$dir/kalvores.tmp"
+setsid=$(command -v setsid)
+(cd "$dir" && PATH=$WORK/tools KALVORES_RATES_URL=$SITE/trickle KALVORES_ECB_URL=$SITE/trickle \
+    exec "$setsid" /bin/sh ./wget.sh) > "$dir.out" 2>&1 &
+ENDED=$!
+for _ in $(seq 3000); do
+    [ -s "$dir/kalvores.tmp.part" ] && break
+    sleep 0.1
+done
+echo "== ended"
+if [ -s "$dir/kalvores.tmp.part" ]; then
+    kill -TERM "-$ENDED"
+    wait "$ENDED"
+    cat "$dir.out"
+    [ ! -e "$dir/kalvores.tmp.part" ] || fail "ended: the temporary download is left behind"
+    [ ! -e "$dir/kalvores.tmp" ] || fail "ended: the former kalvores.tmp is still there"
+else
+    kill -KILL "-$ENDED" 2>/dev/null
+    fail "ended: the download did not begin"
+fi
 
 wait "$SLOW"
 SLOW=""

@@ -60,6 +60,7 @@ void TConsoleWatch::Feed(std::string_view bytes) {
             m_line.append(text.substr(0, take));
             m_pending.append(text.substr(0, take));
             m_lineShown += take;
+            m_linePending += take;
             text.remove_prefix(take);
         }
         bytes.remove_prefix(plain);
@@ -79,7 +80,24 @@ void TConsoleWatch::Feed(std::string_view bytes) {
 }
 
 void TConsoleWatch::EndLine(bool forced) {
+    const std::size_t lead = forced || m_endLead.empty() ? std::string::npos : m_line.find(m_endLead);
+    if (lead != std::string::npos) {
+        // The interpreter's report of the script's end: the text before it, if any, is the
+        // script's last line, which the console gets; the report itself is cut off.
+        if (!m_ended) m_endReport = m_line.substr(lead + m_endLead.size());
+        m_ended = true;
+        const std::size_t cut = std::min(m_line.size() - lead, m_linePending);
+        m_pending.resize(m_pending.size() - cut);
+        m_linePending -= cut;
+        m_line.resize(lead);
+        m_lineShown -= std::min(m_lineShown, cut);
+        if (m_lineShown == 0 && m_line.empty()) {
+            m_linePending = 0;
+            return;  // a line of its own: nothing of it reaches the console
+        }
+    }
     m_markers.Add(TestMarkers(m_line));
+    m_linePending = 0;
     if (forced) {
         m_line.erase(0, m_line.size() - std::min(m_line.size(), kMarkerCarry));
     } else {
@@ -100,6 +118,23 @@ void TConsoleWatch::KeepLastLines() {
     m_skipped = true;
 }
 
+std::size_t TConsoleWatch::HeldBack() const {
+    if (m_endLead.empty() || m_linePending == 0) return 0;
+    const std::string_view line = m_line;
+    std::size_t held = 0;
+    if (const std::size_t lead = line.find(m_endLead); lead != std::string_view::npos) {
+        held = line.size() - lead;
+    } else {
+        for (std::size_t k = std::min(m_endLead.size() - 1, line.size()); k > 0; --k) {
+            if (line.ends_with(std::string_view(m_endLead).substr(0, k))) {
+                held = k;
+                break;
+            }
+        }
+    }
+    return std::min(held, m_linePending);
+}
+
 std::string TConsoleWatch::TakeText(std::size_t maxBytes) {
     KeepLastLines();
     std::string text;
@@ -107,11 +142,14 @@ std::string TConsoleWatch::TakeText(std::size_t maxBytes) {
     if (m_skipped && !m_consoleAtLineStart) text.push_back('\n');
     m_skipped = false;
     std::size_t ready = m_pending.size() - UnfinishedSequence(m_pending);
+    if (maxBytes != std::string::npos) ready = std::min(ready, m_pending.size() - HeldBack());
     if (ready > maxBytes) {
         ready = maxBytes;
         while (ready > 0 && IsContinuation(m_pending[ready])) --ready;
     }
     text.append(m_pending, 0, ready);
+    const std::size_t beforeLine = m_pending.size() - m_linePending;
+    if (ready > beforeLine) m_linePending -= ready - beforeLine;
     m_pending.erase(0, ready);
     if (!text.empty()) m_consoleAtLineStart = text.back() == '\n';
     return text;

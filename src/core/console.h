@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kalvores {
 
@@ -59,17 +60,34 @@ public:
     // The markers of the lines completed since Reset.
     TMarkers Markers() const { return m_markers; }
 
+    // The text by which the interpreter reports the end of the script, for this update (Reset
+    // forgets it). It is made anew for every update and holds no marker, so no output can
+    // forge it: only the interpreter's own line after the script holds it. From it to the end of
+    // its line the text never reaches the console (the line itself ends there), so the tail of a
+    // line that could still become it is held back; TakeText with no limit gives that tail too.
+    void SetEndLead(std::string lead) { m_endLead = std::move(lead); }
+    // Whether a completed line has held the end lead, and what followed it on that line (the
+    // script's exit status as the interpreter wrote it).
+    bool ScriptEnded() const { return m_ended; }
+    const std::string& EndReport() const { return m_endReport; }
+
 private:
     void EndLine(bool forced);
     void KeepLastLines();
+    // The bytes at the end of the current line that could begin the end lead.
+    std::size_t HeldBack() const;
 
     std::string m_line;           // the current line (after a forced break: from its last bytes on)
     std::size_t m_lineShown = 0;  // bytes of the current line in the console since its last break
+    std::size_t m_linePending = 0;  // bytes of the current line still in m_pending, at its end
     bool m_afterCr = false;       // the last byte was a CR: an LF right after it is the same line end
     std::string m_pending;        // console text not yet taken
     bool m_skipped = false;       // the start of m_pending was dropped to keep it bounded
     bool m_consoleAtLineStart = true;  // the taken text so far ends with a line end (or is empty)
     TMarkers m_markers;
+    std::string m_endLead;
+    bool m_ended = false;
+    std::string m_endReport;
 };
 
 }  // namespace kalvores

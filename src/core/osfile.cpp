@@ -95,4 +95,28 @@ void RemoveFile(const std::string& fileName) {
     std::filesystem::remove(PathOf(fileName), ec);
 }
 
+#if defined(_WIN32)
+
+std::string ConsoleText(const std::string& utf8) {
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0) codePage = GetOEMCP();
+    if (codePage == CP_UTF8 || utf8.empty()) return utf8;
+    const int size = static_cast<int>(utf8.size());
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    if (wide <= 0) return utf8;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), wide);
+    const int length = WideCharToMultiByte(codePage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return utf8;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), wide, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+#else
+
+std::string ConsoleText(const std::string& utf8) { return utf8; }
+
+#endif
+
 }  // namespace kalvores

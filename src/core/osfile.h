@@ -24,4 +24,10 @@ std::string MoveReplacing(const std::string& from, const std::string& to);
 // Removes a file; quiet when it is not there.
 void RemoveFile(const std::string& fileName);
 
+// A UTF-8 text as a console program writes it to its standard output: on Windows in the code
+// page of the console (the OEM one, 850 for French settings, where there is no console), in
+// which cmd and the program's update console read it; unchanged elsewhere, and where that code
+// page is UTF-8. A character that the code page lacks becomes its nearest or "?".
+std::string ConsoleText(const std::string& utf8);
+
 }  // namespace kalvores

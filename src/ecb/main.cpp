@@ -10,6 +10,7 @@
 
 #include "ecbpage.h"
 #include "extraction.h"
+#include "osfile.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// In the console's code page, as cmd and the update's console read what console programs write.
 int Report(const std::string& line, int status) {
-    std::cout << OneLine(line) << std::endl;
+    std::cout << kalvores::ConsoleText(OneLine(line)) << std::endl;
     return status;
 }
 

@@ -142,6 +142,8 @@ TFakeScript& TFakeScript::AppendLine(const std::string& file, const std::string&
 }
 TFakeScript& TFakeScript::ReadInputLine() { return Add({TStep::Read, {}, {}, {}}); }
 TFakeScript& TFakeScript::EndInterpreter() { return Add({TStep::End, {}, {}, {}}); }
+TFakeScript& TFakeScript::Exit(int status) { return Add({TStep::Exit, {}, {}, {}, static_cast<std::size_t>(status)}); }
+TFakeScript& TFakeScript::Remove(const std::string& name) { return Add({TStep::Remove, name, {}, {}}); }
 
 // The same call in both forms: only the quoting of the names differs.
 std::string TFakeScript::HelperCall(const TStep& s, const std::string& tool,
@@ -182,6 +184,8 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
                 case TStep::Read: script += "read reply"; break;
                 // The script runs in a shell of its own, a child of the interpreter.
                 case TStep::End: script += "kill -KILL \"$PPID\""; break;
+                case TStep::Exit: script += "exit " + n; break;
+                case TStep::Remove: script += "rm -f " + ShQuote(s.a); break;
             }
             script += "\n";
         }
@@ -215,6 +219,8 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
             case TStep::Append: script += ">>" + BatchQuote(s.c) + " " + TEchoText().Literal(s.a).Command(); break;
             case TStep::Read: script += "set /p reply="; break;
             case TStep::End: script += "exit"; break;
+            case TStep::Exit: script += "exit /b " + std::to_string(s.n); break;
+            case TStep::Remove: script += "if exist " + BatchQuote(s.a) + " del /f /q " + BatchQuote(s.a); break;
         }
         script += "\r\n";
     }

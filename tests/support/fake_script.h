@@ -39,6 +39,10 @@ public:
     TFakeScript& ReadInputLine();
     // Ends the interpreter that runs the script, as `exit` in a batch file does.
     TFakeScript& EndInterpreter();
+    // Ends the script (not its interpreter) with the exit status `status`.
+    TFakeScript& Exit(int status);
+    // Removes the file `name` if it is there.
+    TFakeScript& Remove(const std::string& name);
 
     // The script in the given form; `helper` is the path of kalvores-test-helper.
     std::string Render(TScriptForm form, const std::string& helper) const;
@@ -47,7 +51,10 @@ public:
 
 private:
     struct TStep {
-        enum TKind { Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Await, Touch, Append, Read, End };
+        enum TKind {
+            Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Await, Touch, Append, Read, End,
+            Exit, Remove
+        };
         TKind kind;
         std::string a, b, c;
         std::size_t n = 0;

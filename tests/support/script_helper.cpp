@@ -8,6 +8,8 @@
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
 //                                   COUNT bytes in all (cut inside a line as the count falls)
 //   count FILE HEXBEFORE HEXAFTER   prints BEFORE, the number of lines of FILE, AFTER and a line end
+//   record FILE                     copies its standard input, to its end, into FILE (made whole
+//                                   at the end, so that FILE is there only once all is in)
 //
 // Texts come as hexadecimal, so that no quoting rule of either interpreter can change them.
 #include <algorithm>
@@ -77,10 +79,17 @@ int Run(int argc, char** argv) {
         WriteOnce(Stream(argv[2]), FromHex(argv[3]));
     } else if (command == "flood" && argc == 5) {
         Flood(Stream(argv[2]), std::stoll(argv[3]), FromHex(argv[4]));
+    } else if (command == "record" && argc == 3) {
+        std::string input;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) input.append(buffer, got);
+        const std::string part = std::string(argv[2]) + ".part";
+        std::ofstream(part, std::ios::binary) << input;
+        std::rename(part.c_str(), argv[2]);
     } else if (command == "count" && argc == 5) {
         WriteOnce(stdout, FromHex(argv[3]) + std::to_string(LineCount(argv[2])) + FromHex(argv[4]) + "\n");
     } else {
-        std::fputs("usage: kalvores-test-helper sleep|await|write|flood|count ...\n", stderr);
+        std::fputs("usage: kalvores-test-helper sleep|await|write|flood|count|record ...\n", stderr);
         return 2;
     }
     return 0;

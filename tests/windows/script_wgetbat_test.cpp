@@ -114,7 +114,12 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         for (const std::string& line : run.lines) markers += Has(line, "successfully downloaded") || Has(line, "WGET error");
         EXPECT_EQ(markers, 1);
         EXPECT_FALSE(fs::exists("kalvores.tmp.part"));
-        EXPECT_EQ(ReadFile("kalvores.tmp"), c.success ? ReadFile(Fixture("download/page.html")) : kFormerPage);
+        // The former page is removed before the download: a failure leaves none.
+        if (c.success) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
+        } else {
+            EXPECT_FALSE(fs::exists("kalvores.tmp"));
+        }
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
             EXPECT_TRUE(Has(run.lines.back(), "no download program"));
@@ -150,6 +155,9 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
          "WGET error: bank's page not downloaded; ECB's file not downloaded."},
         {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
          "WGET error: bank's page not downloaded; ECB's file not converted."},
+        // The download program prints the server's reason phrase, the success marker: no page.
+        {"a forged success marker", "standin:forged", "standin:forged", true, false,
+         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
         {"no converter", "standin:missing", ecb, false, false,
          "WGET error: bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not "
          "installed."},
@@ -165,7 +173,7 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
         EXPECT_TRUE(Has(run.output, c.said + "\r\n"));
         EXPECT_FALSE(fs::exists("kalvores.tmp.part"));
         if (!c.success) {
-            EXPECT_EQ(ReadFile("kalvores.tmp"), kFormerPage);
+            EXPECT_FALSE(fs::exists("kalvores.tmp"));  // the former page is removed first
         } else if (c.url == PageUrl("page")) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
         } else {

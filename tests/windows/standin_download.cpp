@@ -4,6 +4,7 @@
 //   standin:partial:<file>  half of the file arrives, then the connection breaks
 //   standin:empty           an empty page
 //   standin:missing         the server answers 404
+//   standin:forged          the server answers 500 with "successfully downloaded" as its reason
 //   standin:hang            the server never answers: the program gives up after its time-out
 // Every call is added as a line to standin.log in the working folder.
 #include <chrono>
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (url == "standin:missing") return Failure(call, 8, 22, "ERROR 404: Not Found.");
+    if (url == "standin:forged") return Failure(call, 8, 22, "ERROR 500: successfully downloaded.");
     if (url == "standin:hang") {
         // Stands for the whole wait: the script must have given a time-out for it to end.
         if (call.timeout.empty()) {

@@ -1,0 +1,81 @@
+// The rate update as an engine of its own: the command interpreter that runs the download
+// script, the 1 ms timer that watches its output, the decoding of that output and the console
+// watch that finds the markers in it. It needs QtCore only, so that a program without windows can
+// run an update; the main window starts it and shows what it tells.
+//
+// How an update ends: a marker line ("successfully downloaded" wins over "WGET error") in the
+// output, or in the extra lines that the owner tests (the console window's typed text); else the
+// script's end, which the interpreter reports by a line that holds a token made anew for every
+// update (see StartDownload); else the interpreter's own end. Without a success marker every end
+// is the download error.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "platform.h"
+
+class QTimer;
+
+class TUpdateEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TUpdateEngine(QObject* parent = nullptr);
+    ~TUpdateEngine() override;
+
+    // Starts an update: the interpreter if it is not running (throws std::runtime_error when it
+    // cannot start), the timer, then Started, then the command. A second call while an update
+    // runs starts it again over the same interpreter. A script missing from the working folder
+    // ends the update at once, with a console line that names it.
+    void StartDownload();
+
+    // Whether an update is running (its timer is on).
+    bool Updating() const;
+
+    // The markers of lines that the owner tests besides the output (text typed into its console),
+    // asked at every tick.
+    void SetExtraMarkers(std::function<kalvores::TMarkers()> markers) { m_extraMarkers = std::move(markers); }
+
+    // For the tests and the benchmarks.
+    TCommandProcess* CommandProcess() const { return prCmd.get(); }
+    QTimer* CommandTimer() const { return tiCmd; }
+    kalvores::TConsoleWatch& ConsoleWatch() { return m_console; }
+
+    // The full path of the script that the update runs.
+    static QString ScriptPath();
+
+signals:
+    // The update has started: the console is to be emptied (and shown).
+    void Started();
+    // Text for the console, continuing its last line (UTF-8, lines ended by LF).
+    void Output(const std::string& text);
+    // The success marker came: the page file to extract, in the working folder.
+    void Succeeded(const std::string& pageFile);
+    // The download failed: a failure marker, the script's or the interpreter's end without a
+    // marker, a missing script, a command that could not be written.
+    void Failed();
+
+private:
+    void tiCmdTimer();
+    void Tick();
+    void EndWithoutMarker();
+    void Stop();
+
+    std::unique_ptr<TCommandProcess> prCmd;
+    QTimer* tiCmd = nullptr;
+    kalvores::TConsoleWatch m_console;
+    TConsoleDecoder m_decoder;
+    std::vector<char> m_readBuffer;
+    std::function<kalvores::TMarkers()> m_extraMarkers;
+    QByteArray m_reportCommand;    // this update's report command, written again at m_repeats
+    std::vector<int> m_repeats;
+    std::size_t m_nextRepeat = 0;
+    QElapsedTimer m_sinceStart;
+};
