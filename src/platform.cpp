@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QObject>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -44,7 +46,18 @@ std::string SystemReason(DWORD error) {
 // kPipeSize bytes) until then: Qt's pipe reader would read ahead of the program without bound.
 class TWindowsCommandProcess final : public TCommandProcess {
 public:
-    ~TWindowsCommandProcess() override { Close(); }
+    TWindowsCommandProcess() {
+        m_pump.setInterval(kPumpMs);
+        QObject::connect(&m_pump, &QTimer::timeout, [this] { WritePending(); });
+    }
+    ~TWindowsCommandProcess() override {
+        // What still waits is written as it is: the interpreter then reads the end of its input.
+        for (const std::string& line : m_pending) {
+            DWORD written = 0;
+            if (!WriteFile(m_input, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) break;
+        }
+        Close();
+    }
 
     void Start() override {
         Close();
@@ -106,6 +119,12 @@ public:
                                        &startup.StartupInfo, &started);
         const DWORD error = GetLastError();
         DeleteProcThreadAttributeList(list);
+        // The child's end of its input is kept, not inheritable, to tell when the pipe is empty.
+        HANDLE inputReader = nullptr;
+        if (ok && !DuplicateHandle(GetCurrentProcess(), childInput, GetCurrentProcess(), &inputReader, 0, FALSE,
+                                   DUPLICATE_SAME_ACCESS)) {
+            inputReader = nullptr;
+        }
         CloseHandle(childInput);
         CloseHandle(childOutput);
         if (!ok) {
@@ -117,6 +136,7 @@ public:
         m_process = started.hProcess;
         m_processId = started.dwProcessId;
         m_input = input;
+        m_inputReader = inputReader;
         m_output = output;
     }
 
@@ -124,10 +144,14 @@ public:
     std::int64_t ProcessId() override { return m_processId; }
 
     bool Write(std::string_view bytes) override {
-        DWORD written = 0;
-        return m_input != nullptr &&
-               WriteFile(m_input, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size();
+        if (m_input == nullptr) return false;
+        while (!bytes.empty()) {
+            const std::size_t end = bytes.find('\n');
+            const std::size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+            m_pending.emplace_back(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+        return WritePending();
     }
 
     std::size_t BytesWaiting() override {
@@ -164,9 +188,40 @@ public:
 
 private:
     static constexpr DWORD kPipeSize = 65536;
+    static constexpr int kPumpMs = 5;
+
+    // Whether the interpreter has read all that was written to it; true where that cannot be
+    // told (the lines then go one per pump tick).
+    bool InputRead() {
+        DWORD waiting = 0;
+        return m_inputReader == nullptr || !PeekNamedPipe(m_inputReader, nullptr, 0, nullptr, &waiting, nullptr) ||
+               waiting == 0;
+    }
+
+    // Writes the first waiting line if the interpreter has read the former ones; the pump runs
+    // while lines wait. False when a write fails (the waiting lines are dropped then).
+    bool WritePending() {
+        if (!m_pending.empty() && InputRead()) {
+            const std::string& line = m_pending.front();
+            DWORD written = 0;
+            const bool ok = WriteFile(m_input, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                            written == line.size();
+            if (!ok) {
+                m_pending.clear();
+                m_pump.stop();
+                return false;
+            }
+            m_pending.pop_front();
+        }
+        if (m_pending.empty()) m_pump.stop();
+        else if (!m_pump.isActive()) m_pump.start();
+        return true;
+    }
 
     void Close() {
-        for (HANDLE* handle : {&m_process, &m_input, &m_output}) {
+        m_pending.clear();
+        m_pump.stop();
+        for (HANDLE* handle : {&m_process, &m_input, &m_inputReader, &m_output}) {
             if (*handle != nullptr) CloseHandle(std::exchange(*handle, nullptr));
         }
     }
@@ -175,8 +230,11 @@ private:
     std::wstring m_arguments;  // each after a blank, quoted
     HANDLE m_process = nullptr;
     HANDLE m_input = nullptr;   // the program's end of the child's standard input
+    HANDLE m_inputReader = nullptr;  // a copy of the child's end of it, only to look into it
     HANDLE m_output = nullptr;  // the program's end of the child's standard output and error
     DWORD m_processId = 0;
+    std::deque<std::string> m_pending;  // lines not yet written, each ended by its LF
+    QTimer m_pump;
 };
 
 }  // namespace
@@ -278,14 +336,6 @@ QByteArray EndReportCommand(const std::string& lead) {
     return "@echo " + text + " %ERRORLEVEL%\r\n";
 #else
     return "echo " + text + " $?\n";
-#endif
-}
-
-std::vector<int> EndReportRepeats() {
-#if defined(Q_OS_WIN)
-    return {100, 1000, 3000, 10000};
-#else
-    return {};
 #endif
 }
 

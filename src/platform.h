@@ -41,7 +41,15 @@ public:
     // Whether the started interpreter has not ended; false before the first start.
     virtual bool Running() = 0;
     virtual std::int64_t ProcessId() = 0;
-    // Writes all of `bytes` to its standard input; false when that fails.
+    // Writes `bytes` to its standard input; false when that fails. On POSIX systems all of them
+    // at once. On Windows line by line, each line only once the interpreter has read all that
+    // came before it (its input pipe is empty), the later ones from a timer of their own: Wine's
+    // cmd runs only the first line of what one read from a pipe gives it and loses the rest, so
+    // a pipe that holds two lines would lose one. A line that waits is written even after the
+    // update has ended (the second of two updates started while the first one's script runs
+    // waits for that script's end); it is dropped when the interpreter is started again, and
+    // written at once with the others when the object goes. A script that reads its own input
+    // would take the lines written while it runs.
     virtual bool Write(std::string_view bytes) = 0;
     // The count of bytes waiting on its standard output, without blocking; 0 when none are or
     // when it cannot be told.
@@ -65,14 +73,6 @@ QByteArray DownloadCommand();
 // The command, written after DownloadCommand(), by which the interpreter reports the script's
 // end: a line holding `lead` and the script's exit status.
 QByteArray EndReportCommand(const std::string& lead);
-// When the report command is written again during an update, in milliseconds from its start.
-// Wine's cmd runs only the first line of what one read from a pipe gives it and loses the rest,
-// so the report written with the command can be lost; a copy written once cmd has taken the
-// command (it reads no more while the script runs) waits alone for the script's end. Where the
-// command and its report both get through, the copies run after the report and come after the
-// update's end, whose output is discarded. None where the interpreter loses no line (POSIX sh).
-std::vector<int> EndReportRepeats();
-
 // Turns what the interpreter writes into UTF-8 for the console. On Windows cmd and the programs
 // it runs write in the console's code page (the OEM one, 850 for French settings), not UTF-8;
 // elsewhere the bytes are UTF-8 already and pass unchanged. ASCII stays ASCII either way, so the

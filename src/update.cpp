@@ -73,18 +73,12 @@ void TUpdateEngine::StartDownload() {
     }
 
     // The command, then a line that the interpreter runs once the script has returned to it:
-    // it writes the lead and the script's exit status. Both go in one write, so that the
-    // interpreter has the second line in its own buffer before the script starts, where a
-    // script that reads its input (the interpreter's) does not take it. Every line that holds
-    // the lead is cut from the console text at the lead (see TConsoleWatch::SetEndLead), so the
-    // report does not show; where cmd echoes the command line itself, that echo has only the
-    // word "echo" before the lead.
-    m_reportCommand = EndReportCommand(lead);
-    m_repeats = EndReportRepeats();
-    m_nextRepeat = 0;
-    m_sinceStart.start();
+    // it writes the lead and the script's exit status. Every line that holds the lead is cut from
+    // the console text at the lead (see TConsoleWatch::SetEndLead), so the report does not show;
+    // where cmd echoes the command line itself, that echo has only the word "echo" before the
+    // lead. How the two lines reach the interpreter is the platform's (see TCommandProcess::Write).
     QByteArray command = DownloadCommand();
-    command += m_reportCommand;
+    command += EndReportCommand(lead);
     // An interpreter that cannot take the command will never give a marker.
     if (!process.Write(std::string_view(command.constData(), static_cast<std::size_t>(command.size())))) {
         EndWithoutMarker();
@@ -125,12 +119,6 @@ void TUpdateEngine::Tick() {
         m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), count)));
     }
     if (std::string text = m_console.TakeText(kConsoleBytesPerTick); !text.empty()) emit Output(text);
-    if (m_nextRepeat < m_repeats.size() && m_sinceStart.elapsed() >= m_repeats[m_nextRepeat]) {
-        ++m_nextRepeat;
-        // A copy that cannot be written changes nothing: the first one, or the interpreter's
-        // end, still ends the update.
-        prCmd->Write(std::string_view(m_reportCommand.constData(), static_cast<std::size_t>(m_reportCommand.size())));
-    }
 
     // The lines as they were completed, and the owner's own lines (the console's typing). A
     // marker counts before the script's end that came in the same read.

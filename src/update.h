@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -74,8 +73,4 @@ private:
     TConsoleDecoder m_decoder;
     std::vector<char> m_readBuffer;
     std::function<kalvores::TMarkers()> m_extraMarkers;
-    QByteArray m_reportCommand;    // this update's report command, written again at m_repeats
-    std::vector<int> m_repeats;
-    std::size_t m_nextRepeat = 0;
-    QElapsedTimer m_sinceStart;
 };

@@ -55,10 +55,14 @@ Ui::TfDownload& Console() { return fDownload->Form(); }
 bool Updating() { return fKalvores->CommandTimer()->isActive(); }
 std::string ConsoleText() { return fDownload->ConsoleText(); }
 bool ConsoleShows(const std::string& text) { return ConsoleText().find(text) != std::string::npos; }
-bool Exists(const char* name) { return std::filesystem::exists(name); }
+bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 void Update() { Main().mFileUpdate->trigger(); }
-// Lets a script that waits in AwaitFile("go") go on.
-void LetTheScriptGoOn() { WriteFile("go", ""); }
+// Lets a script that waits in AwaitFile(name) go on, and waits until it has seen its file: the
+// folder may go next.
+void LetTheScriptGoOn(const std::string& name = "go") {
+    WriteFile(name, "");
+    EXPECT_TRUE(RunUntil([&] { return Exists(name + ".seen"); }, kHangMs));
+}
 std::string Title() { return Main().stTitle->text().toStdString(); }
 std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
@@ -274,7 +278,7 @@ TEST(Download, OutputOfAnEndedUpdateDoesNotEndTheNext) {
     EXPECT_FALSE(ConsoleShows("successfully downloaded"));
     EXPECT_EQ(update.dialogs.messages.size(), 1u);
     ExpectFormerRates(formerFile);
-    WriteFile("go2", "");
+    LetTheScriptGoOn("go2");
 }
 
 // With "Montrer la console lors de la mise-à-jour" unchecked no console appears; the update runs
@@ -433,7 +437,9 @@ TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
         EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
         EXPECT_TRUE(ConsoleShows(c.shown)) << ConsoleText();
         ExpectFormerRates(formerFile);
-        LetTheScriptGoOn();  // a script left behind by its killed interpreter ends too
+        // A script left behind by its killed interpreter ends too, where it is still there (on
+        // Windows the kill can take it along).
+        WriteFile("go", "");
         if (c.end == TEnd::AtOnce) continue;
 
         const std::int64_t ended = fKalvores->CommandProcess()->ProcessId();

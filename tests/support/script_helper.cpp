@@ -3,7 +3,8 @@
 // that both script forms call the same program.
 //
 //   sleep MS                        waits MS milliseconds
-//   await FILE                      waits until FILE exists (for 10 minutes at most)
+//   await FILE                      waits until FILE exists (for 10 minutes at most), then
+//                                   makes FILE.seen (empty)
 //   write out|err HEX               writes the bytes HEX spells, in one write
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
 //                                   COUNT bytes in all (cut inside a line as the count falls)
@@ -62,6 +63,9 @@ void AwaitFile(const std::string& file) {
     while (!std::ifstream(file) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Told back, so that a test that lets a script go on can wait until it has before it removes
+    // the folder (the file would go unseen, and the script wait on).
+    if (std::ifstream(file)) std::ofstream(file + ".seen", std::ios::binary);
 }
 
 long LineCount(const std::string& file) {
