@@ -24,6 +24,10 @@ endif()
 
 # The converter that wget.sh and wget.bat run when the bank's page fails goes beside the program.
 install(TARGETS kalvores kalvores-ecb RUNTIME DESTINATION ${KALVORES_BIN_DIR})
+# The update without the window, for schedules and scripts.
+if(TARGET kalvores-update)
+  install(TARGETS kalvores-update RUNTIME DESTINATION ${KALVORES_BIN_DIR})
+endif()
 # The download script of the platform ships beside the sample rate file (both on Linux, where the
 # launcher seeds them into the user's folder).
 if(WIN32)
@@ -105,6 +109,8 @@ set(KALVORES_PROGRAM [[${KALVORES_BIN_DIR}/kalvores]])")
           man/fr/kalvores-launcher.1:share/man/fr/man1
           man/kalvores-ecb.1:share/man/man1
           man/fr/kalvores-ecb.1:share/man/fr/man1
+          man/kalvores-update.1:share/man/man1
+          man/fr/kalvores-update.1:share/man/fr/man1
           deb/changelog:share/doc/kalvores)
     string(REPLACE ":" ";" _entry "${_entry}")
     list(GET _entry 0 _source)
@@ -120,6 +126,33 @@ set(KALVORES_PROGRAM [[${KALVORES_BIN_DIR}/kalvores]])")
     install(FILES ${_copy}.gz DESTINATION ${_destination})
   endforeach()
   add_custom_target(kalvores_gzipped ALL DEPENDS ${_kalvoresGzipped})
+
+  # The systemd user units of the daily update, installed and never enabled: the user switches
+  # the timer on. The service names kalvores-update by its full path under the prefix of the
+  # install itself (cmake --install --prefix may give another one than the build's), and both go
+  # where the user's systemd looks under that prefix: lib/systemd/user for a system prefix
+  # (/usr, /usr/local, /opt/...), share/systemd/user for one in the user's home (~/.local).
+  install(CODE "set(KALVORES_UNITS_SOURCE [[${KALVORES_DIST_DIR}/systemd]])
+set(KALVORES_UNITS_STAGE [[${CMAKE_CURRENT_BINARY_DIR}/systemd]])
+set(KALVORES_UNITS_BIN [[${KALVORES_BIN_DIR}]])")
+  install(CODE [[
+    set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+        OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(_kalvoresUnitsDir "${CMAKE_INSTALL_PREFIX}/lib/systemd/user")
+    if(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "/")
+      file(REAL_PATH "$ENV{HOME}" _kalvoresHome)
+      file(REAL_PATH "${CMAKE_INSTALL_PREFIX}" _kalvoresPrefix)
+      string(FIND "${_kalvoresPrefix}/" "${_kalvoresHome}/" _kalvoresAt)
+      if(_kalvoresAt EQUAL 0)
+        set(_kalvoresUnitsDir "${CMAKE_INSTALL_PREFIX}/share/systemd/user")
+      endif()
+    endif()
+    set(KALVORES_UPDATE_PROGRAM "${CMAKE_INSTALL_PREFIX}/${KALVORES_UNITS_BIN}/kalvores-update")
+    configure_file("${KALVORES_UNITS_SOURCE}/kalvores-update.service.in"
+                   "${KALVORES_UNITS_STAGE}/kalvores-update.service" @ONLY)
+    file(INSTALL DESTINATION "${_kalvoresUnitsDir}" TYPE FILE
+         FILES "${KALVORES_UNITS_STAGE}/kalvores-update.service" "${KALVORES_UNITS_SOURCE}/kalvores-update.timer")
+  ]])
 
   install(FILES ${KALVORES_DIST_DIR}/deb/copyright DESTINATION share/doc/kalvores)
   install(FILES ${KALVORES_DIST_DIR}/org.example.kalvores.metainfo.xml DESTINATION share/metainfo)

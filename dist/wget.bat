@@ -35,6 +35,51 @@ for /f "tokens=1,2,*" %%A in ('reg query "HKCU\Software\Kalvores" /v InstallDir 
     if /i "%%A"=="InstallDir" set "PROGRAM_DIR=%%C"
 )
 
+rem Every request names the program and its version, so that the bank and the ECB see who asks.
+set "AGENT=Kalvores/1.0"
+
+rem The proxy. HTTPS_PROXY or HTTP_PROXY, when the user has set one, is read by the download
+rem program itself. Otherwise the proxy of the user's Internet settings is taken, as the browsers
+rem take it: ProxyServer ("host:port" for every protocol, or "http=host:port;https=host:port")
+rem when ProxyEnable is 1, with the exceptions of ProxyOverride ("<local>" for the names without
+rem a dot). An automatic configuration script (AutoConfigURL) cannot be followed here: it is said.
+set "PROXY_HTTP="
+set "PROXY_HTTPS="
+set "PROXY_EXCEPTIONS="
+set "PROXY_LOCAL="
+if defined HTTPS_PROXY goto proxy_known
+if defined HTTP_PROXY goto proxy_known
+set "INET=HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"
+set "PROXY_ENABLE="
+set "PROXY_SERVER="
+set "PROXY_OVERRIDE="
+set "PROXY_PAC="
+for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyEnable 2^>nul') do if /i "%%A"=="ProxyEnable" set "PROXY_ENABLE=%%C"
+for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyServer 2^>nul') do if /i "%%A"=="ProxyServer" set "PROXY_SERVER=%%C"
+for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyOverride 2^>nul') do if /i "%%A"=="ProxyOverride" set "PROXY_OVERRIDE=%%C"
+for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v AutoConfigURL 2^>nul') do if /i "%%A"=="AutoConfigURL" set "PROXY_PAC=%%C"
+if defined PROXY_PAC echo The Internet settings give an automatic proxy configuration script, which this script cannot follow: "%PROXY_PAC%". Set HTTPS_PROXY to the proxy it gives, if the download fails.
+if not "%PROXY_ENABLE%"=="0x1" goto proxy_known
+if not defined PROXY_SERVER goto proxy_known
+for %%E in ("%PROXY_SERVER:;=" "%") do call :proxy_entry "%%~E"
+rem The exceptions one by one with for /f, which takes "*" as text (a plain for would look for
+rem files that match it).
+set "REST=%PROXY_OVERRIDE%"
+:proxy_exceptions
+if not defined REST goto proxy_exceptions_done
+set "ENTRY="
+for /f "tokens=1,* delims=;" %%A in ("%REST%") do (
+    set "ENTRY=%%A"
+    set "REST=%%B"
+)
+if not defined ENTRY set "REST="
+if defined ENTRY call :proxy_exception
+goto proxy_exceptions
+:proxy_exceptions_done
+if defined PROXY_HTTPS echo Proxy of the Internet settings: "%PROXY_HTTPS%" for https.
+if defined PROXY_HTTP echo Proxy of the Internet settings: "%PROXY_HTTP%" for http.
+:proxy_known
+
 rem The download program and the converter, each by its full name.
 set "WGET="
 if exist "%CD%\wget.exe" set "WGET=%CD%\wget.exe"
@@ -98,16 +143,60 @@ rem Downloads FETCH_URL into the temporary PART, which takes its final name only
 rem failure WHY says what went wrong.
 :fetch
 if exist "%PART%" del /f /q "%PART%" >nul 2>&1
+rem The proxy of the Internet settings for this address: by its protocol, none for a name without
+rem a dot where the exceptions hold "<local>".
+set "USE_PROXY=%PROXY_HTTPS%"
+if /i "%FETCH_URL:~0,5%"=="http:" set "USE_PROXY=%PROXY_HTTP%"
+set "FETCH_HOST="
+for /f "tokens=2 delims=/" %%H in ("%FETCH_URL%") do set "FETCH_HOST=%%H"
+if defined FETCH_HOST for /f "tokens=1 delims=:" %%H in ("%FETCH_HOST%") do set "FETCH_HOST=%%H"
+if defined PROXY_LOCAL if defined FETCH_HOST if "%FETCH_HOST:.=%"=="%FETCH_HOST%" set "USE_PROXY="
 if not defined WGET goto fetch_curl
-"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --output-document="%PART%" -- "%FETCH_URL%" <nul 2>&1
+rem wget.exe takes its proxy from the environment, set for this call only.
+setlocal
+if defined USE_PROXY (
+    set "http_proxy=http://%USE_PROXY%"
+    set "https_proxy=http://%USE_PROXY%"
+    if defined PROXY_EXCEPTIONS set "no_proxy=%PROXY_EXCEPTIONS%"
+)
+"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --user-agent="%AGENT%" --output-document="%PART%" -- "%FETCH_URL%" <nul 2>&1
+endlocal & set "FETCH_STATUS=%ERRORLEVEL%"
 goto fetched
 :fetch_curl
 rem --fail: an HTTP error is a failure, not a page; the speed limit ends a stalled transfer.
-"%CURL%" --fail --location --silent --show-error --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%FETCH_URL%" <nul 2>&1
+set "PROXY_ARGS="
+if defined USE_PROXY set PROXY_ARGS=--proxy "%USE_PROXY%"
+if defined USE_PROXY if defined PROXY_EXCEPTIONS set PROXY_ARGS=--proxy "%USE_PROXY%" --noproxy "%PROXY_EXCEPTIONS%"
+"%CURL%" --fail --location --silent --show-error --user-agent "%AGENT%" %PROXY_ARGS% --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%FETCH_URL%" <nul 2>&1
+set "FETCH_STATUS=%ERRORLEVEL%"
 :fetched
-if errorlevel 1 (set "WHY=not downloaded" & exit /b 1)
+if not "%FETCH_STATUS%"=="0" (set "WHY=not downloaded" & exit /b 1)
 if not exist "%PART%" (set "WHY=empty" & exit /b 1)
 set "SIZE=0"
 for %%F in ("%PART%") do set "SIZE=%%~zF"
 if "%SIZE%"=="0" (set "WHY=empty" & exit /b 1)
+exit /b 0
+
+rem One entry of ProxyServer: "host:port" (every protocol) or "protocol=host:port".
+:proxy_entry
+set "ENTRY=%~1"
+if not defined ENTRY exit /b 0
+for /f "tokens=1,* delims==" %%K in ("%ENTRY%") do (
+    if "%%L"=="" (
+        if not defined PROXY_HTTP set "PROXY_HTTP=%%K"
+        if not defined PROXY_HTTPS set "PROXY_HTTPS=%%K"
+    ) else (
+        if /i "%%K"=="http" set "PROXY_HTTP=%%L"
+        if /i "%%K"=="https" set "PROXY_HTTPS=%%L"
+    )
+)
+exit /b 0
+
+rem One entry of ProxyOverride, in ENTRY: "<local>", or a name whose leading "*" becomes the
+rem suffix that the download programs understand ("*.example.org" is ".example.org").
+:proxy_exception
+if /i "%ENTRY%"=="<local>" (set "PROXY_LOCAL=1" & exit /b 0)
+if "%ENTRY:~0,1%"=="*" set "ENTRY=%ENTRY:~1%"
+if not defined ENTRY exit /b 0
+if defined PROXY_EXCEPTIONS (set "PROXY_EXCEPTIONS=%PROXY_EXCEPTIONS%,%ENTRY%") else set "PROXY_EXCEPTIONS=%ENTRY%"
 exit /b 0

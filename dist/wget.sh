@@ -17,6 +17,10 @@ PART="kalvores.tmp.part"
 TIMEOUT=20   # seconds for each of name lookup, connection and a pause in the data
 TRIES=3
 TOTAL=180    # seconds for each whole download, where timeout(1) exists
+# Every request names the program and its version, so that the bank and the ECB see who asks.
+AGENT="Kalvores/1.0"
+# A proxy comes from the environment, which the program hands on to the script unchanged: wget
+# reads http_proxy, https_proxy and no_proxy itself.
 
 exec 2>&1
 
@@ -54,7 +58,8 @@ command -v timeout >/dev/null 2>&1 && limit="timeout $TOTAL"
 # $why says what went wrong.
 fetch() {
     rm -f "$PART"
-    $limit wget --timeout="$TIMEOUT" --tries="$TRIES" --waitretry=2 --output-document="$PART" -- "$1" </dev/null &
+    $limit wget --timeout="$TIMEOUT" --tries="$TRIES" --waitretry=2 --user-agent="$AGENT" \
+        --output-document="$PART" -- "$1" </dev/null &
     tool=$!
     wait "$tool"
     status=$?

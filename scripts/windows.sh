@@ -307,6 +307,11 @@ check "Qt's French texts are installed beside it" cmp -s "$program_dir/translati
 check "the rate folder is seeded with the sample rates" cmp -s "$rates_dir/kalvores.txt" "$top/dist/kalvores.txt"
 check "the rate folder is seeded with wget.bat" cmp -s "$rates_dir/wget.bat" "$top/dist/wget.bat"
 check "the Start-menu shortcut is there" test -f "$shortcut"
+# The daily update's task: Wine keeps the Task Scheduler's tasks as files under system32/tasks.
+# (Its schtasks takes only the XML form, and keeps no trigger or action of it: only that the
+# task is there can be checked here.)
+task="$WINEPREFIX/drive_c/windows/system32/tasks/Kalvores/Mise a jour quotidienne"
+check "a silent install adds no daily task" test ! -e "$task"
 if [ -f "$shortcut" ]; then
   { read -r target; read -r workdir; } < <(python3 "$top/cmake/windows/lnk-info.py" "$shortcut")
   echo "shortcut: target $target, working folder $workdir"
@@ -333,17 +338,21 @@ if [ -n "$running" ]; then
 fi
 wait
 
-# A reinstall, as an upgrade would run, keeps the user's rates and script.
+# A reinstall, as an upgrade would run, keeps the user's rates and script; asked for, it adds
+# the daily task.
 printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
 cp "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
-"$top/cmake/windows/wine-run.sh" "$setup_file" /S
+"$top/cmake/windows/wine-run.sh" "$setup_file" /S /DAILYUPDATE
 check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
+check "/DAILYUPDATE adds the daily task" test -f "$task"
+check "the daily task is Kalvores' update" grep -q "Kalvores" "$task"
 
 # The uninstaller copies itself away and returns at once: wait for it to be done.
 "$top/cmake/windows/wine-run.sh" "$program_dir/uninstall.exe" /S
 for _ in $(seq 1500); do [ -e "$program_dir" ] || break; sleep 0.2; done
 check "the uninstall removes the program" test ! -e "$program_dir"
 check "the uninstall removes the shortcut" test ! -e "$shortcut"
+check "the uninstall removes the daily task" test ! -e "$task"
 check "the uninstall leaves the user's rates" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
 
 echo

@@ -32,6 +32,7 @@
 #include "placement.h"
 #include "platform.h"
 #include "ratefile.h"
+#include "ratewatch.h"
 #include "resultbox.h"
 #include "scale.h"
 #include "sorting.h"
@@ -210,6 +211,7 @@ TfKalvores::TfKalvores(QWidget* parent)
     ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
 
     m_update = new TUpdateEngine(this);
+    m_rateWatch = new TRateFileWatch([this] { return m_update->HoldsLock(); }, this);
 
     connect(ui->mFileUpdate, &QAction::triggered, this, &TfKalvores::mFileUpdateClick);
     connect(ui->mFileExit, &QAction::triggered, this, &TfKalvores::mFileExitClick);
@@ -238,6 +240,8 @@ TfKalvores::TfKalvores(QWidget* parent)
     });
     connect(m_update, &TUpdateEngine::Succeeded, this, &TfKalvores::UpdateSucceeded);
     connect(m_update, &TUpdateEngine::Failed, this, &TfKalvores::UpdateFailed);
+    connect(m_update, &TUpdateEngine::Busy, this, &TfKalvores::UpdateBusy);
+    connect(m_rateWatch, &TRateFileWatch::Changed, this, &TfKalvores::ShowNewRateFile);
     // Text typed into the console counts in the marker test like output.
     m_update->SetExtraMarkers([] { return fDownload != nullptr ? fDownload->TakeConsoleMarkers() : TMarkers{}; });
 }
@@ -249,6 +253,7 @@ void TfKalvores::FormCreate() {
     // update).
     Rates.clear();
     RatesDate.clear();
+    m_rateWatch->Accept();
     ReadRateFile(RatesDate, Rates, m_format);
     SortKey = kSortDefault;
     SortRates(SortKey, Rates);
@@ -425,9 +430,37 @@ void TfKalvores::UpdateSucceeded() {
         Rates.clear();
         RatesDate.clear();
         RunExtraction();
+        m_rateWatch->Accept();
     });
 }
 
 void TfKalvores::UpdateFailed() {
     RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error); });
+}
+
+void TfKalvores::UpdateBusy() {
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kUpdateBusyText, TMsgKind::Error); });
+}
+
+void TfKalvores::ShowNewRateFile() {
+    RunGuarded([&] {
+        std::string ratesDate;
+        TKalvores rates;
+        try {
+            ReadRateFile(ratesDate, rates, m_format);
+        } catch (const std::exception&) {
+            return;  // not readable whole: the rates shown stay, and so do those the conversions use
+        }
+        m_rateWatch->Accept();
+        const QString from = ui->cobDepart->currentText();
+        const QString to = ui->cobArrivee->currentText();
+        Rates = std::move(rates);
+        RatesDate = std::move(ratesDate);
+        SortRates(SortKey, Rates);
+        FillGrids(Rates, RatesDate);
+        FillSelectionLists(Rates);  // which empties the result: it was computed from the former rates
+        // The user's currencies stay chosen where the new list still has them.
+        if (const int at = ui->cobDepart->findText(from); at >= 0) ui->cobDepart->setCurrentIndex(at);
+        if (const int at = ui->cobArrivee->findText(to); at >= 0) ui->cobArrivee->setCurrentIndex(at);
+    });
 }

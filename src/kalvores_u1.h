@@ -24,6 +24,8 @@
 #include "platform.h"
 #include "update.h"
 
+class TRateFileWatch;
+
 namespace Ui {
 class TfKalvores;
 }
@@ -81,6 +83,10 @@ private:
     void UpdateStarted();
     void UpdateSucceeded();
     void UpdateFailed();
+    void UpdateBusy();
+    // The rate file written by another process: shown as after an update of this window's own,
+    // with the user's order, list option, currencies and amount kept.
+    void ShowNewRateFile();
 
     // IExtractHost
     void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) override;
@@ -89,6 +95,7 @@ private:
 
     std::unique_ptr<Ui::TfKalvores> ui;
     TUpdateEngine* m_update = nullptr;
+    TRateFileWatch* m_rateWatch = nullptr;
 
     std::string RatesDate;
     std::string SortKey;

@@ -50,9 +50,21 @@ QString TUpdateEngine::ScriptPath() {
 }
 
 void TUpdateEngine::StartDownload() {
+    // Never two updates at once on one folder; a second one of this engine has the lock already.
+    if (!m_lock.TryTake(QDir::currentPath())) {
+        emit Busy();
+        return;
+    }
     TCommandProcess& process = *prCmd;
     // A new interpreter when the former one has ended, whatever ended it.
-    if (!process.Running()) process.Start();
+    if (!process.Running()) {
+        try {
+            process.Start();
+        } catch (...) {
+            if (!Updating()) m_lock.Release();
+            throw;
+        }
+    }
     tiCmd->start();
     // Output still waiting belongs to an earlier update: its marker must not end this one.
     process.DropWaiting();
@@ -68,7 +80,7 @@ void TUpdateEngine::StartDownload() {
     if (!QFileInfo(script).isFile()) {
         Stop();
         emit Output("Script de téléchargement introuvable: " + script.toStdString() + "\n");
-        emit Failed();
+        Finish(false);
         return;
     }
 
@@ -92,7 +104,18 @@ void TUpdateEngine::Stop() {
 
 void TUpdateEngine::EndWithoutMarker() {
     Stop();
-    emit Failed();
+    Finish(false);
+}
+
+void TUpdateEngine::Finish(bool success) {
+    if (success) {
+        emit Succeeded(kPageFile);
+    } else {
+        emit Failed();
+    }
+    // The owner has handled the end (the extraction has written the rate file): the folder is free,
+    // unless the handler has started the next update meanwhile.
+    if (!Updating()) m_lock.Release();
 }
 
 void TUpdateEngine::tiCmdTimer() {
@@ -101,7 +124,7 @@ void TUpdateEngine::tiCmdTimer() {
         Tick();
     } catch (const std::exception&) {
         tiCmd->stop();
-        emit Failed();
+        Finish(false);
     }
 }
 
@@ -132,9 +155,5 @@ void TUpdateEngine::Tick() {
     }
 
     Stop();
-    if (markers.success) {
-        emit Succeeded(kPageFile);
-    } else {
-        emit Failed();
-    }
+    Finish(markers.success);
 }

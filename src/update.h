@@ -19,6 +19,7 @@
 
 #include "console.h"
 #include "platform.h"
+#include "updatelock.h"
 
 class QTimer;
 
@@ -29,14 +30,19 @@ public:
     explicit TUpdateEngine(QObject* parent = nullptr);
     ~TUpdateEngine() override;
 
-    // Starts an update: the interpreter if it is not running (throws std::runtime_error when it
-    // cannot start), the timer, then Started, then the command. A second call while an update
-    // runs starts it again over the same interpreter. A script missing from the working folder
-    // ends the update at once, with a console line that names it.
+    // Starts an update: first the folder's lock (see TUpdateLock: Busy, and nothing else, when
+    // another update holds it), the interpreter if it is not running (throws std::runtime_error
+    // when it cannot start), the timer, then Started, then the command. A second call while an
+    // update runs starts it again over the same interpreter. A script missing from the working
+    // folder ends the update at once, with a console line that names it. The lock is held until
+    // the owner has handled Succeeded or Failed (the extraction included).
     void StartDownload();
 
     // Whether an update is running (its timer is on).
     bool Updating() const;
+    // Whether this engine holds the folder's lock: from the start of an update to the end of the
+    // owner's handling of its outcome (the extraction's writes included).
+    bool HoldsLock() const { return m_lock.Held(); }
 
     // The markers of lines that the owner tests besides the output (text typed into its console),
     // asked at every tick.
@@ -60,12 +66,15 @@ signals:
     // The download failed: a failure marker, the script's or the interpreter's end without a
     // marker, a missing script, a command that could not be written.
     void Failed();
+    // Another update holds the working folder's lock: this one has not started.
+    void Busy();
 
 private:
     void tiCmdTimer();
     void Tick();
     void EndWithoutMarker();
     void Stop();
+    void Finish(bool success);
 
     std::unique_ptr<TCommandProcess> prCmd;
     QTimer* tiCmd = nullptr;
@@ -73,4 +82,5 @@ private:
     TConsoleDecoder m_decoder;
     std::vector<char> m_readBuffer;
     std::function<kalvores::TMarkers()> m_extraMarkers;
+    TUpdateLock m_lock;
 };

@@ -6,13 +6,19 @@
 # former page removed before the download; a closed port and a missing wget too. Each run's
 # last line is its one marker. A server whose error answer's reason phrase is the success marker
 # leaves no page to read; a run told to end in the middle of a download leaves no temporary file.
-# Usage: wget_script_test.sh path/to/wget.sh path/to/page.html path/to/kalvores-ecb path/to/ecb.xml
+# Every request carries the user agent Kalvores/VERSION; through a proxy given by http_proxy
+# (a local one that records what it forwards), the requests go through it, and no_proxy keeps
+# them away from it.
+# Usage: wget_script_test.sh path/to/wget.sh path/to/page.html path/to/kalvores-ecb path/to/ecb.xml VERSION
 set -u
 
 SCRIPT=$1
 PAGE_FIXTURE=$2
 CONVERTER=$3
 ECB_FIXTURE=$4
+AGENT="Kalvores/$5"
+# The runs get a proxy only where a case gives one.
+unset http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY
 STALL=90   # seconds the slow answer waits: far longer than wget.sh's time-out of 20, also on a loaded machine
 
 # Both come with the test command's packages: without them the test cannot prove anything.
@@ -26,7 +32,9 @@ done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kalvores-wget-XXXXXX")
 SERVER=""
 SLOW=""
+PROXY=""
 cleanup() {
+    [ -n "$PROXY" ] && kill "$PROXY" 2>/dev/null
     [ -n "$SLOW" ] && kill "$SLOW" 2>/dev/null
     [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null
     rm -rf "$WORK"
@@ -54,6 +62,7 @@ import functools, http.server, sys, time
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         print("request", self.path, file=sys.stderr, flush=True)
+        print("agent", self.headers.get("User-Agent"), file=sys.stderr, flush=True)
         if self.path == "/forged":
             self.send_response(500, "successfully downloaded")
             self.send_header("Content-Length", "0")
@@ -237,6 +246,66 @@ wait "$SLOW"
 SLOW=""
 check slow-ecb none "bank's page not downloaded; ECB's file not downloaded."
 [ "$(grep -c '^request /slow/ecb.xml$' "$WORK/server.log")" -eq 3 ] || fail "slow-ecb: not three tries of the ECB's file"
+
+# Every request named the program and its version.
+agents=$(sed -n 's/^agent //p' "$WORK/server.log" | sort -u)
+[ "$agents" = "$AGENT" ] || fail "the requests' user agents: $agents"
+
+# A proxy that records each request it forwards (its address and user agent) and takes every
+# host for the local site: the bank's address names a host that only the proxy knows.
+cat > "$WORK/proxy.py" <<'PY'
+import http.server, sys, urllib.parse, urllib.request
+
+class Proxy(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print("proxied", self.path, self.headers.get("User-Agent"), file=sys.stderr, flush=True)
+        target = sys.argv[1] + urllib.parse.urlsplit(self.path).path
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        try:
+            with opener.open(target) as answer:
+                body = answer.read()
+                self.send_response(answer.status)
+        except urllib.error.HTTPError as error:
+            body = b""
+            self.send_response(error.code)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
+server.daemon_threads = True
+print("proxy on port", server.server_address[1], flush=True)
+server.serve_forever()
+PY
+python3 -u "$WORK/proxy.py" "$SITE" > "$WORK/proxy.log" 2>&1 &
+PROXY=$!
+PROXY_PORT=""
+for _ in $(seq 3000); do
+    PROXY_PORT=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$WORK/proxy.log" | head -n 1)
+    [ -n "$PROXY_PORT" ] && break
+    kill -0 "$PROXY" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$PROXY_PORT" ]; then
+    fail "the local proxy did not start: $(cat "$WORK/proxy.log")"
+else
+    export http_proxy="http://127.0.0.1:$PROXY_PORT"
+    run through-proxy "http://bank.test/page.html" "http://ecb.test/ecb.xml" here
+    check through-proxy bank
+    grep -qx "proxied http://bank.test/page.html $AGENT" "$WORK/proxy.log" ||
+        fail "through-proxy: the proxy did not forward the bank's page: $(cat "$WORK/proxy.log")"
+    run proxy-ecb "http://bank.test/missing.html" "http://ecb.test/ecb.xml" here
+    check proxy-ecb ecb "not downloaded"
+    grep -qx "proxied http://ecb.test/ecb.xml $AGENT" "$WORK/proxy.log" ||
+        fail "proxy-ecb: the proxy did not forward the ECB's file: $(cat "$WORK/proxy.log")"
+    before=$(grep -c '^proxied' "$WORK/proxy.log")
+    export no_proxy="127.0.0.1"
+    run not-proxied "$SITE/page.html" "$SITE/ecb.xml" here
+    check not-proxied bank
+    [ "$(grep -c '^proxied' "$WORK/proxy.log")" -eq "$before" ] || fail "not-proxied: no_proxy was not followed"
+    unset http_proxy no_proxy
+fi
+kill "$PROXY" 2>/dev/null
 
 kill "$SERVER"
 wait "$SERVER" 2>/dev/null

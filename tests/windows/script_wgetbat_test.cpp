@@ -3,6 +3,9 @@
 // gives, the source it takes, the page it leaves, and its one marker line at the end.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -181,4 +184,125 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
         }
     }
+}
+
+namespace {
+
+// The user's Internet settings for the duration of a case: the values given, the others absent;
+// the former ones come back afterwards.
+class TInternetSettings {
+public:
+    struct TValue {
+        const wchar_t* name;
+        std::wstring text;  // REG_SZ; for ProxyEnable the DWORD's digits
+    };
+    explicit TInternetSettings(const std::vector<TValue>& values) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+        for (const wchar_t* name : kNames) {
+            std::vector<BYTE> data(4096);
+            DWORD type = 0, size = static_cast<DWORD>(data.size());
+            if (RegQueryValueExW(m_key, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+                data.resize(size);
+                m_saved.push_back({name, type, data});
+            }
+            RegDeleteValueW(m_key, name);
+        }
+        for (const TValue& value : values) {
+            if (std::wstring(value.name) == L"ProxyEnable") {
+                const DWORD enable = static_cast<DWORD>(std::stoul(value.text));
+                RegSetValueExW(m_key, value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable), sizeof enable);
+            } else {
+                RegSetValueExW(m_key, value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.text.c_str()),
+                               static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
+            }
+        }
+    }
+    ~TInternetSettings() {
+        for (const wchar_t* name : kNames) RegDeleteValueW(m_key, name);
+        for (const TSaved& saved : m_saved) {
+            RegSetValueExW(m_key, saved.name, 0, saved.type, saved.data.data(), static_cast<DWORD>(saved.data.size()));
+        }
+        RegCloseKey(m_key);
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    static constexpr const wchar_t* kNames[] = {L"ProxyEnable", L"ProxyServer", L"ProxyOverride", L"AutoConfigURL"};
+    struct TSaved {
+        const wchar_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    HKEY m_key = nullptr;
+    std::vector<TSaved> m_saved;
+};
+
+}  // namespace
+
+// Without HTTPS_PROXY or HTTP_PROXY, the proxy of the user's Internet settings, in both forms of
+// ProxyServer, goes to curl.exe as options and to wget.exe in its environment, with the
+// exceptions of ProxyOverride; an automatic configuration script is said; every request names
+// the program.
+TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
+    if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
+    _putenv_s("HTTPS_PROXY", "");
+    _putenv_s("HTTP_PROXY", "");
+    struct TCase {
+        const char* name;
+        std::vector<TInternetSettings::TValue> settings;
+        TProgram program;
+        std::string url;
+        std::vector<std::string> logged;  // in the stand-in's record of its call
+        std::vector<std::string> notLogged;
+        std::string said;  // a line of the console
+    };
+    const std::string page = PageUrl("page");
+    const std::vector<TCase> cases = {
+        {"off", {{L"ProxyEnable", L"0"}, {L"ProxyServer", L"proxy.test:3128"}}, TProgram::CurlInSystem, page,
+         {"--user-agent Kalvores/1.0"}, {"--proxy", "proxy.test"}, ""},
+        {"none", {}, TProgram::WgetHere, page, {"--user-agent=Kalvores/1.0"}, {"env:"}, ""},
+        {"one for all, curl", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}},
+         TProgram::CurlInSystem, page, {"--proxy proxy.test:3128 "}, {"--noproxy"}, ""},
+        {"one for all, wget", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}}, TProgram::WgetHere,
+         page, {"env:https_proxy=http://proxy.test:3128 "}, {"env:no_proxy"}, ""},
+        {"per protocol, an https address",
+         {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"http=web.test:80;https=secure.test:8443;ftp=files.test:21"}},
+         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy secure.test:8443 "}, {"web.test"}, ""},
+        {"per protocol, an http address",
+         {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"http=web.test:80;https=secure.test:8443"}},
+         TProgram::WgetHere, "http://bank.test/page", {"env:http_proxy=http://web.test:80 "}, {"secure.test"}, ""},
+        {"exceptions",
+         {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"*.corp.test;intranet.test;<local>"}},
+         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy proxy.test:3128 --noproxy .corp.test,intranet.test "},
+         {}, ""},
+        {"<local>, a name without a dot",
+         {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"<local>"}},
+         TProgram::CurlInSystem, "http://bankhost/page", {"--user-agent Kalvores/1.0"}, {"--proxy"}, ""},
+        {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}},
+         TProgram::CurlInSystem, page, {}, {"--proxy"},
+         "The Internet settings give an automatic proxy configuration script, which this script cannot follow: "
+         "\"http://wpad.test/proxy.pac\". Set HTTPS_PROXY to the proxy it gives, if the download fails."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TInternetSettings settings(c.settings);
+        const TRun run = RunScript(c.program, c.url);
+        SCOPED_TRACE(run.output);
+        ASSERT_FALSE(run.log.empty());
+        const std::string first = run.log.substr(0, run.log.find('\n') + 1);
+        for (const std::string& part : c.logged) EXPECT_TRUE(Has(first, part)) << part << "\n" << first;
+        for (const std::string& part : c.notLogged) EXPECT_FALSE(Has(first, part)) << part << "\n" << first;
+        if (!c.said.empty()) {
+            EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), c.said), run.lines.end());
+        }
+    }
+    // A proxy of the environment is the download program's own business: the settings are not read.
+    TTempDir dir;
+    TInternetSettings settings({{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}});
+    _putenv_s("HTTPS_PROXY", "http://own.test:1");
+    const TRun run = RunScript(TProgram::CurlInSystem, PageUrl("page"));
+    _putenv_s("HTTPS_PROXY", "");
+    EXPECT_FALSE(Has(run.log, "--proxy")) << run.log;
+    EXPECT_FALSE(Has(run.output, "Internet settings")) << run.output;
 }

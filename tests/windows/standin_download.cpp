@@ -6,9 +6,11 @@
 //   standin:missing         the server answers 404
 //   standin:forged          the server answers 500 with "successfully downloaded" as its reason
 //   standin:hang            the server never answers: the program gives up after its time-out
-// Every call is added as a line to standin.log in the working folder.
+// Every call is added as a line to standin.log in the working folder, with the proxy variables
+// of its environment.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -69,6 +71,10 @@ int main(int argc, char* argv[]) {
     {
         std::ofstream log("standin.log", std::ios::app | std::ios::binary);
         for (const std::string& arg : args) log << arg << ' ';
+        // The proxy that wget.exe would take from its environment.
+        for (const char* name : {"http_proxy", "https_proxy", "no_proxy"}) {
+            if (const char* value = std::getenv(name)) log << "env:" << name << '=' << value << ' ';
+        }
         log << '\n';
     }
     const TCall call = ReadCall(args);

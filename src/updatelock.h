@@ -1,0 +1,32 @@
+// The lock that keeps two updates from running at once on one rate folder: the window's
+// "Mise-à-jour" and kalvores-update both take it before they start.
+#pragma once
+
+#include <QString>
+
+inline constexpr const char* kLockFile = "kalvores.lock";
+inline constexpr const char* kUpdateBusyText = "Une mise-à-jour est déjà en cours dans ce dossier.";
+
+// A lock of the system on the file kalvores.lock beside the rates (flock on POSIX systems,
+// LockFileEx on Windows), so that the system releases it when the process ends, however it ends:
+// a holder that crashed or was killed leaves no stale lock behind. The file itself stays; its
+// presence means nothing. The handle is not inherited by child processes: the interpreter of an
+// update, which outlives it, must not keep the folder locked.
+class TUpdateLock final {
+public:
+    TUpdateLock() = default;
+    ~TUpdateLock() { Release(); }
+    TUpdateLock(const TUpdateLock&) = delete;
+    TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+    // Takes the lock of `folder`; false when another holder has it (another process, or another
+    // object of this one). Throws std::runtime_error, with the file's path and the system's
+    // reason, when the lock file cannot be opened.
+    bool TryTake(const QString& folder);
+    void Release();
+    bool Held() const { return m_handle != kNone; }
+
+private:
+    static constexpr long long kNone = -1;
+    long long m_handle = kNone;  // a file descriptor, or a HANDLE's value
+};

@@ -1,0 +1,424 @@
+// kalvores-update, the update without the window, run as its own process against fake download
+// scripts in a temporary rate folder: its exit statuses, its lines and the files it leaves; the
+// user's folder; the folder lock between it, the window's update and a holder that is killed;
+// and an open window that shows the rates it wrote.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extraction_support.h"
+#include "fake_script.h"
+#include "kalvores_u1.h"
+#include "platform.h"
+#include "ratefile.h"
+#include "ui_kalvores_u1.h"
+#include "ui_support.h"
+#include "updatelock.h"
+
+using namespace testing_support;
+using kalvores::TMsgKind;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNewTitle = "Cours de change Euro (EUR) - Banque de France (12.03.2019)";
+const std::string kSuccess = "kalvores.tmp successfully downloaded.";
+const std::string kBusyLine = "Erreur mise-à-jour : Une mise-à-jour est déjà en cours dans ce dossier.";
+const std::string kFailedLine = "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!";
+
+Ui::TfKalvores& Main() { return fKalvores->Form(); }
+bool Exists(const fs::path& name) { return fs::exists(name); }
+
+// kalvores-update as a child of the test, in the current folder, with the test's environment and
+// `extra` variables.
+class TUpdater {
+public:
+    explicit TUpdater(QStringList arguments = {}, const std::map<QString, QString>& extra = {},
+                      const QString& program = QString::fromUtf8(KALVORES_UPDATE)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : extra) environment.insert(name, value);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(program, arguments);
+        EXPECT_TRUE(m_process.waitForStarted(kHangMs)) << m_process.errorString().toStdString();
+    }
+    ~TUpdater() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kHangMs);
+        }
+    }
+    // Waits for the end (the event loop runs meanwhile, so that a window's update goes on).
+    int Status() {
+        EXPECT_TRUE(RunUntil([&] { return m_process.state() == QProcess::NotRunning; }, kHangMs));
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    // What it printed, as it printed it: in the console's code page on Windows (compare with
+    // ConsoleCodePage of a UTF-8 text).
+    std::string Output() {
+        m_output += m_process.readAllStandardOutput().toStdString();
+        return m_output;
+    }
+    std::string Errors() { return m_process.readAllStandardError().toStdString(); }
+    bool Shows(const std::string& text) { return Output().find(ConsoleCodePage(text)) != std::string::npos; }
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        const std::string text = Output();
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    std::string m_output;
+};
+
+// A rate folder: the sample rates, the pages for the fake scripts to copy, and `script`.
+void MakeFolder(const std::optional<TFakeScript>& script) {
+    WriteFile(kalvores::kRateFile, ReadFile(DistFile("kalvores.txt")));
+    WriteFile("page.src", ReadFile(Fixture("download/page.html")));
+    for (const char* rows : {"rows-15", "rows-20", "rows-40"}) {
+        WriteFile(std::string(rows) + ".src", Page(std::string(rows) + ".html"));
+    }
+    if (script) script->Install();
+}
+
+std::string Copied(const std::string& text) {
+    std::string copied;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        copied += line + "\r\n";
+        at = next;
+    }
+    return copied;
+}
+
+}  // namespace
+
+// Every outcome has its status, its last line and its files.
+TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
+    enum class TFiles { New, Former, Restored, Rows20, Rows31 };
+    struct TCase {
+        const char* name;
+        std::optional<TFakeScript> script;
+        int status;
+        std::vector<std::string> said;       // texts of the script's lines, in order (cmd puts its prompt before)
+        std::vector<std::string> lastLines;  // the lines of the program that end the output, in order
+        TFiles files;
+    };
+    const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
+    const std::vector<TCase> cases = {
+        {"new rates", TFakeScript().Print("from the script").Copy("page.src", "kalvores.tmp").Print(kSuccess), 0,
+         {"from the script", kSuccess}, {"Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans "},
+         TFiles::New},
+        {"rows missing", TFakeScript().Copy("rows-20.src", "kalvores.tmp").Print(kSuccess), 1,
+         {kSuccess}, {"Problème mise-à-jour : Le fichier téléchargé ne contient pas toutes les kalvores!",
+          "Mise-à-jour faite avec un avertissement : 20 kalvores du "},
+         TFiles::Rows20},
+        {"rows beyond 31", TFakeScript().Copy("rows-40.src", "kalvores.tmp").Print(kSuccess), 1,
+         {kSuccess}, {"Problème mise-à-jour : Le fichier téléchargé contient des kalvores supplémentaires!",
+          "Mise-à-jour faite avec un avertissement : 31 kalvores du "},
+         TFiles::Rows31},
+        {"failure marker", TFakeScript().Copy("page.src", "kalvores.tmp").Print("WGET error: no page"), 2,
+         {"WGET error: no page"}, {kFailedLine}, TFiles::Former},
+        {"no marker, the script's end", TFakeScript().Print("sh: wget: not found").Exit(1), 2,
+         {"sh: wget: not found"}, {kFailedLine}, TFiles::Former},
+        {"no script", std::nullopt, 2, {"Script de téléchargement introuvable: "}, {kFailedLine}, TFiles::Former},
+        {"page refused", TFakeScript().Copy("rows-15.src", "kalvores.tmp").Print(kSuccess), 3,
+         {kSuccess}, {"Erreur mise-à-jour : Le fichier téléchargé ne contient pas les données prévues!",
+          "Mise-à-jour refusée : les kalvores précédentes restent dans "},
+         TFiles::Restored},
+        {"success marker without a page", TFakeScript().Print(kSuccess), 4, {kSuccess},
+         {"Erreur mise-à-jour : Impossible d'ouvrir le fichier", "Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."}, TFiles::Restored},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        MakeFolder(c.script);
+        TUpdater update;
+        EXPECT_EQ(update.Status(), c.status) << update.Output();
+        std::vector<std::string> lines = update.Lines();
+        if (!lines.empty() && lines.back().empty()) lines.pop_back();
+        ASSERT_GE(lines.size(), c.lastLines.size()) << update.Output();
+        // The script's lines come first, in order.
+        std::size_t at = 0;
+        for (const std::string& said : c.said) {
+            const std::string expected = ConsoleCodePage(said);
+            while (at < lines.size() && lines[at].find(expected) == std::string::npos) ++at;
+            EXPECT_LT(at, lines.size() - c.lastLines.size()) << said << "\n" << update.Output();
+            ++at;
+        }
+        for (std::size_t i = 0; i < c.lastLines.size(); ++i) {
+            const std::string& line = lines[lines.size() - c.lastLines.size() + i];
+            const std::string expected = ConsoleCodePage(c.lastLines[i]);
+            EXPECT_EQ(line.substr(0, expected.size()), expected) << update.Output();
+        }
+        EXPECT_EQ(update.Errors(), "");
+        switch (c.files) {
+            case TFiles::New: {
+                const std::string rates = ReadFile(kalvores::kRateFile);
+                EXPECT_NE(rates.find("12.03.2019\r\n\r\nUSD Dollar des Etats-Unis     1,1442\r\n"), std::string::npos);
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_NE(lines.back().find(QDir::toNativeSeparators(QDir::current().absoluteFilePath("kalvores.txt")).toStdString()),
+                          std::string::npos);
+                break;
+            }
+            case TFiles::Former:
+                EXPECT_EQ(ReadFile(kalvores::kRateFile), sampleRates);
+                EXPECT_FALSE(Exists(kalvores::kBackupFile));
+                break;
+            case TFiles::Restored:
+                EXPECT_EQ(ReadFile(kalvores::kRateFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                break;
+            case TFiles::Rows20:
+            case TFiles::Rows31: {
+                // The date line, the empty line and a line per row written.
+                const std::string rates = ReadFile(kalvores::kRateFile);
+                EXPECT_EQ(std::count(rates.begin(), rates.end(), '\n'), c.files == TFiles::Rows20 ? 22 : 33);
+                EXPECT_EQ(Copied(rates), rates);
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                break;
+            }
+        }
+    }
+}
+
+TEST(Unattended, UsageAndHelp) {
+    TTempDir dir;
+    MakeFolder(TFakeScript().Print(kSuccess));
+    {
+        TUpdater update({"--folder"});
+        EXPECT_EQ(update.Status(), 64);
+        EXPECT_NE(update.Errors().find("--folder"), std::string::npos);
+        EXPECT_EQ(update.Output(), "");
+    }
+    TUpdater help({"--help"});
+    EXPECT_EQ(help.Status(), 0);
+    for (const char* said : {"--user-folder", "  5   une autre mise-à-jour est déjà en cours dans ce dossier", "  64  "}) {
+        EXPECT_TRUE(help.Shows(said)) << said << "\n" << help.Output();
+    }
+    // Nothing was run.
+    EXPECT_FALSE(Exists(kalvores::kBackupFile));
+}
+
+// --user-folder: the folder by the launcher's rule, made and left to the update; a folder that
+// cannot be made is the status of an unusable folder.
+TEST(Unattended, TheUserFolder) {
+    TTempDir dir;
+    const QString top = QString::fromStdString(dir.Path().string());
+    WriteFile("a-file", "");
+#if defined(Q_OS_WIN)
+    struct TCase {
+        std::map<QString, QString> environment;
+        QString folder;
+    };
+    const std::vector<TCase> cases = {
+        {{{"APPDATA", top + "/roaming"}}, top + "/roaming/Kalvores"},
+    };
+    const std::map<QString, QString> unusable = {{"APPDATA", top + "/a-file"}};
+#else
+    struct TCase {
+        std::map<QString, QString> environment;
+        QString folder;
+    };
+    const std::vector<TCase> cases = {
+        {{{"KALVORES_HOME", top + "/own"}, {"XDG_DATA_HOME", top + "/data"}}, top + "/own"},
+        {{{"KALVORES_HOME", ""}, {"XDG_DATA_HOME", top + "/data"}, {"HOME", top + "/home"}}, top + "/data/kalvores"},
+        {{{"KALVORES_HOME", ""}, {"XDG_DATA_HOME", "data"}, {"HOME", top + "/home"}},
+         top + "/home/.local/share/kalvores"},
+    };
+    const std::map<QString, QString> unusable = {{"KALVORES_HOME", top + "/a-file/below"}};
+#endif
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        // The built program has no installed files beside it: the folder is made empty, and the
+        // update ends there for want of a script.
+        TUpdater update({"--user-folder"}, c.environment);
+        EXPECT_EQ(update.Status(), 2) << update.Output();
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+        EXPECT_TRUE(update.Shows(QDir::toNativeSeparators(c.folder + "/" + DownloadScriptName()).toStdString()))
+            << update.Output();
+    }
+    TUpdater update({"--user-folder"}, unusable);
+    EXPECT_EQ(update.Status(), 4) << update.Output();
+    EXPECT_TRUE(update.Shows("Erreur mise-à-jour : Impossible de créer le dossier")) << update.Output();
+}
+
+#if !defined(Q_OS_WIN)
+// Installed, the program seeds the user's folder from share/kalvores beside its bin, never
+// replacing a file there, and its download script finds the programs beside it on the PATH.
+TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
+    TTempDir dir;
+    fs::create_directories("prefix/bin");
+    fs::create_directories("prefix/share/kalvores");
+    fs::copy_file(fs::path(KALVORES_UPDATE), "prefix/bin/kalvores-update");
+    WriteFile("prefix/bin/kalvores-ecb", "#!/bin/sh\necho the converter beside the program\n");
+    fs::permissions("prefix/bin/kalvores-ecb", fs::perms::owner_all);
+    WriteFile("prefix/share/kalvores/kalvores.txt", ReadFile(DistFile("kalvores.txt")));
+    WriteFile("prefix/share/kalvores/wget.bat", "rem the batch file\r\n");
+    WriteFile("prefix/share/kalvores/wget.sh",
+              "kalvores-ecb\ncp \"$KALVORES_TEST_PAGE\" kalvores.tmp\necho 'kalvores.tmp successfully downloaded.'\n");
+    fs::create_directories("rates");
+    WriteFile("rates/wget.bat", "rem my own\r\n");  // never replaced
+    const QString top = QString::fromStdString(dir.Path().string());
+    TUpdater update({"--user-folder"},
+                    {{"KALVORES_HOME", top + "/rates"}, {"KALVORES_TEST_PAGE", QString::fromUtf8(Fixture("download/page.html").string())}},
+                    top + "/prefix/bin/kalvores-update");
+    EXPECT_EQ(update.Status(), 0) << update.Output();
+    EXPECT_TRUE(update.Shows("the converter beside the program\n")) << update.Output();
+    EXPECT_EQ(ReadFile("rates/wget.bat"), "rem my own\r\n");
+    EXPECT_EQ(ReadFile("rates/wget.sh"), ReadFile("prefix/share/kalvores/wget.sh"));
+    EXPECT_EQ(ReadFile("rates/kalvores.bak"), Copied(ReadFile(DistFile("kalvores.txt"))));
+    EXPECT_NE(ReadFile("rates/kalvores.txt").find("12.03.2019"), std::string::npos);
+    // The installed rate file stays as it was.
+    EXPECT_EQ(ReadFile("prefix/share/kalvores/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));
+}
+#endif
+
+// The lock is the system's: a holder killed in the middle of its update leaves the folder free.
+TEST(Unattended, AKilledUpdateLeavesTheFolderFree) {
+    TTempDir dir;
+    MakeFolder(TFakeScript().Print("waiting").AwaitFile("go").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+    const std::string former = ReadFile(kalvores::kRateFile);
+    TUpdater first;
+    ASSERT_TRUE(RunUntil([&] { return first.Shows("waiting"); }, kHangMs)) << first.Output();
+    {
+        TUpdater second;
+        EXPECT_EQ(second.Status(), 5) << second.Output();
+        EXPECT_EQ(second.Lines().front(), ConsoleCodePage(kBusyLine)) << second.Output();
+    }
+    TUpdateLock lock;
+    EXPECT_FALSE(lock.TryTake(QDir::currentPath()));
+
+    KillProcess(first.Process().processId());
+    // Killed: a crash on POSIX systems, the code that TerminateProcess gave on Windows.
+    const int killed = first.Status();
+    EXPECT_TRUE(killed == -1 || killed == 9) << killed;
+    EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
+    lock.Release();
+    // The orphaned script goes on to its end without a reader; nothing reads its page.
+    WriteFile("go", "");
+    ASSERT_TRUE(RunUntil([] { return Exists(kalvores::kPageFile); }, kHangMs));
+    EXPECT_EQ(ReadFile(kalvores::kRateFile), former);
+}
+
+// The window's update and kalvores-update keep each other out; the window that was kept out
+// shows the rates that the program then wrote.
+TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
+    TTempDir dir;
+    MakeFolder(TFakeScript().Print("waiting").AwaitFile("go").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+    TDialogRecorder dialogs;
+    TProgram program;
+    const std::string former = ReadFile(kalvores::kRateFile);
+
+    // The window's update is running: the program ends at once.
+    Main().mFileUpdate->trigger();
+    ASSERT_TRUE(fKalvores->CommandTimer()->isActive());
+    {
+        TUpdater update;
+        EXPECT_EQ(update.Status(), 5) << update.Output();
+        EXPECT_EQ(update.Lines(), std::vector<std::string>{ConsoleCodePage(kBusyLine)}) << update.Output();
+    }
+    WriteFile("go", "");
+    ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(Main().stTitle->text().toStdString(), kNewTitle);
+    fs::remove("go");
+
+    // The program's update is running: the window's "Mise-à-jour" says so and starts nothing.
+    WriteFile(kalvores::kRateFile, former);
+    ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() != kNewTitle; }, kHangMs));
+    TUpdater update;
+    ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting"); }, kHangMs)) << update.Output();
+    Main().mFileUpdate->trigger();
+    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_EQ(dialogs.messages, (std::vector<TMessage>{{"Erreur mise-à-jour",
+                                                       "Une mise-à-jour est déjà en cours dans ce dossier.",
+                                                       TMsgKind::Error}}));
+    WriteFile("go", "");
+    EXPECT_EQ(update.Status(), 0) << update.Output();
+    ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() == kNewTitle; }, kHangMs));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.reports.empty());
+}
+
+// Rates written by another process come into an open window with the user's choices: the
+// order, the list option, both currencies where the new list still has them, the amount; the
+// result, computed from the former rates, goes.
+TEST(Unattended, AnOpenWindowShowsRatesWrittenElsewhereKeepingTheChoices) {
+    struct TCase {
+        const char* name;
+        const char* page;
+        bool limited;
+        const char* from;
+        const char* to;
+        const char* fromAfter;  // where the new list lacks a currency, the lists' first ones
+        const char* toAfter;
+    };
+    const TCase cases[] = {
+        {"every currency", "page.src", false, "GBP", "JPY", "GBP", "JPY"},
+        {"the principal ones", "page.src", true, "CHF", "EUR", "CHF", "EUR"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        MakeFolder(TFakeScript().Copy(c.page, "kalvores.tmp").Print(kSuccess));
+        TDialogRecorder dialogs;
+        TProgram program;
+        Main().mOptionsSortCountry->trigger();
+        if (Main().mOptionsSelLimit->isChecked() != c.limited) Main().mOptionsSelLimit->trigger();
+        Main().cobDepart->setCurrentText(c.from);
+        Main().cobArrivee->setCurrentText(c.to);
+        Main().edDepart->setText("100");
+        Main().btCalc->click();
+        ASSERT_FALSE(Main().edArrivee->text().isEmpty());
+
+        TUpdater update;
+        EXPECT_EQ(update.Status(), 0) << update.Output();
+        ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() == kNewTitle; }, kHangMs));
+        EXPECT_EQ(fKalvores->RatesDateText(), "12.03.2019");
+        EXPECT_EQ(fKalvores->RatesList().size(), 31u);
+        EXPECT_EQ(fKalvores->SortKeyText(), "country");
+        EXPECT_TRUE(Main().mOptionsSortCountry->isChecked());
+        EXPECT_FALSE(Main().mOptionsSortDefault->isChecked());
+        EXPECT_EQ(Main().mOptionsSelLimit->isChecked(), c.limited);
+        EXPECT_EQ(Main().cobDepart->count(), c.limited ? 17 : 32);
+        EXPECT_EQ(Main().cobDepart->currentText().toStdString(), c.fromAfter);
+        EXPECT_EQ(Main().cobArrivee->currentText().toStdString(), c.toAfter);
+        EXPECT_EQ(Main().edDepart->text().toStdString(), "100");
+        EXPECT_TRUE(Main().edArrivee->text().isEmpty());
+        // A conversion now uses the new rates.
+        Main().btCalc->click();
+        EXPECT_FALSE(Main().edArrivee->text().isEmpty());
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(dialogs.reports.empty());
+    }
+}
