@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console.h"
+#include "core/console.h"
 
 namespace {
 

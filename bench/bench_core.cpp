@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "devise.h"
-#include "numformat.h"
-#include "ratefile.h"
-#include "sorting.h"
+#include "core/devise.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
+#include "core/sorting.h"
 
 namespace {
 

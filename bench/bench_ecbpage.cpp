@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ecbpage.h"
+#include "core/ecbpage.h"
 
 namespace {
 

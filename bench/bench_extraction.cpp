@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "extraction.h"
-#include "textfile.h"
+#include "core/extraction.h"
+#include "core/textfile.h"
 
 namespace {
 

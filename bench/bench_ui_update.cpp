@@ -22,13 +22,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "console.h"
-#include "kalvores_u1.h"
+#include "core/console.h"
+#include "mainwindow.h"
 #include "startup.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "extraction.h"
+#include "core/extraction.h"
 #include "fuzz_support.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 
 using namespace kalvores;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "ecbpage.h"
-#include "extraction.h"
+#include "core/ecbpage.h"
+#include "core/extraction.h"
 #include "fuzz_support.h"
-#include "numformat.h"
-#include "ratefile.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
 
 using namespace kalvores;
 

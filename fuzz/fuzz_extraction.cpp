@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "devise.h"
-#include "extraction.h"
+#include "core/devise.h"
+#include "core/extraction.h"
 #include "fuzz_support.h"
-#include "numformat.h"
-#include "ratefile.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
 
 using namespace kalvores;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "numformat.h"
-#include "ratefile.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
 
 using namespace kalvores;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "devise.h"
+#include "core/devise.h"
 #include "fuzz_support.h"
-#include "numformat.h"
-#include "ratefile.h"
-#include "textfile.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
+#include "core/textfile.h"
 
 using namespace kalvores;
 

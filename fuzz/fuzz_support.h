@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ratefile.h"
+#include "core/ratefile.h"
 
 namespace fuzzing {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "messages.h"
+#include "core/messages.h"
 
 class QFont;
 class QMessageBox;

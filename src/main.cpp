@@ -1,7 +1,7 @@
 // The program: the application object, then the start sequence of startup.cpp.
 #include <QApplication>
 
-#include "platform.h"
+#include "platform/fontsetup.h"
 #include "startup.h"
 
 int main(int argc, char* argv[]) {

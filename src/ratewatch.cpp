@@ -9,8 +9,8 @@
 #include <exception>
 #include <utility>
 
-#include "ratefile.h"
-#include "updatelock.h"
+#include "core/ratefile.h"
+#include "platform/updatelock.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "dialogs.h"
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 
 // The resources are compiled into the static library of the windows, and nothing of the program
 // names them: without this call the linker leaves them out, and the icon with them. (At global

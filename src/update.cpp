@@ -9,7 +9,7 @@
 #include <exception>
 #include <string_view>
 
-#include "ratefile.h"
+#include "core/ratefile.h"
 
 using namespace kalvores;
 

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "platform.h"
-#include "updatelock.h"
+#include "core/console.h"
+#include "platform/commandprocess.h"
+#include "platform/consoledecoder.h"
+#include "platform/updatelock.h"
 
 class QTimer;
 

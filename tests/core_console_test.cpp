@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "core/console.h"
 
 using kalvores::TConsoleWatch;
 using kalvores::TestMarkers;

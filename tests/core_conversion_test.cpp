@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
+#include "core/conversion.h"
 #include "test_support.h"
 
 using namespace kalvores;

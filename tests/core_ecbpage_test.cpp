@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
-#include "ecbpage.h"
-#include "extraction.h"
-#include "ratefile.h"
+#include "core/atomicfile.h"
+#include "core/ecbpage.h"
+#include "core/extraction.h"
+#include "core/ratefile.h"
 #include "extraction_support.h"
 #include "test_support.h"
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
-#include "extraction.h"
+#include "core/atomicfile.h"
+#include "core/extraction.h"
 #include "extraction_support.h"
-#include "ratefile.h"
-#include "sorting.h"
+#include "core/ratefile.h"
+#include "core/sorting.h"
 #include "test_support.h"
-#include "textfile.h"
+#include "core/textfile.h"
 
 using namespace kalvores;
 using namespace testing_support;

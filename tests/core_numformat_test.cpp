@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "numformat.h"
+#include "core/numformat.h"
 
 using namespace kalvores;
 

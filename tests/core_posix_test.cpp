@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "atomicfile.h"
-#include "extraction.h"
+#include "core/atomicfile.h"
+#include "core/extraction.h"
 #include "extraction_support.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "test_support.h"
-#include "textfile.h"
+#include "core/textfile.h"
 
 using namespace kalvores;
 using namespace testing_support;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "test_support.h"
-#include "textfile.h"
+#include "core/textfile.h"
 
 using namespace kalvores;
 using testing_support::DistFile;

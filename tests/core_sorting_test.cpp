@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sorting.h"
+#include "core/sorting.h"
 
 using namespace kalvores;
 

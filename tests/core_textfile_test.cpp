@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
+#include "core/atomicfile.h"
 #include "test_support.h"
-#include "textfile.h"
+#include "core/textfile.h"
 
 using namespace kalvores;
 using testing_support::InOutMessage;

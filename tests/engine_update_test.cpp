@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "core/console.h"
 #include "fake_script.h"
-#include "platform.h"
+#include "platform/commandprocess.h"
 #include "test_support.h"
 #include "update.h"
 

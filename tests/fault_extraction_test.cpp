@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "atomicfile.h"
-#include "extraction.h"
+#include "core/atomicfile.h"
+#include "core/extraction.h"
 #include "extraction_support.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "test_support.h"
 
 using namespace kalvores;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "extraction.h"
-#include "numformat.h"
-#include "ratefile.h"
+#include "core/extraction.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
 #include "extraction_support.h"
 #include "test_support.h"
 

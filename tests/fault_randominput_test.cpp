@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "devise.h"
-#include "extraction.h"
-#include "numformat.h"
-#include "ratefile.h"
-#include "sorting.h"
+#include "core/devise.h"
+#include "core/extraction.h"
+#include "core/numformat.h"
+#include "core/ratefile.h"
+#include "core/sorting.h"
 #include "extraction_support.h"
 #include "test_support.h"
 

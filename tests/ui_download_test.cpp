@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "core/console.h"
 #include "fake_script.h"
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "platform.h"
-#include "ratefile.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "platform/commandprocess.h"
+#include "core/ratefile.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "fake_script.h"
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "ratefile.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "core/ratefile.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "extraction.h"
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "ratefile.h"
-#include "ui_kalvores_u1.h"
+#include "core/extraction.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "core/ratefile.h"
+#include "ui_mainwindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

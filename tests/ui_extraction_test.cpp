@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "extraction.h"
+#include "core/extraction.h"
 #include "extraction_support.h"
-#include "kalvores_u1.h"
-#include "ratefile.h"
+#include "mainwindow.h"
+#include "core/ratefile.h"
 #include "test_support.h"
-#include "ui_kalvores_u1.h"
+#include "ui_mainwindow.h"
 #include "ui_support.h"
 
 using namespace kalvores;

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "kalvores_u1.h"
-#include "kalvores_u3.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u3.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
+#include "ui_mainwindow.h"
+#include "ui_helpwindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

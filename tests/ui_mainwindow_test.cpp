@@ -20,14 +20,14 @@
 #include <functional>
 #include <utility>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
-#include "ratefile.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
+#include "core/ratefile.h"
 #include "startup.h"
 #include "test_support.h"
 #include "textcell.h"
-#include "ui_kalvores_u1.h"
+#include "ui_mainwindow.h"
 #include "ui_support.h"
 
 using namespace kalvores;

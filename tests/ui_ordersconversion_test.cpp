@@ -17,11 +17,11 @@
 #include <cmath>
 #include <utility>
 
-#include "kalvores_u1.h"
+#include "mainwindow.h"
 #include "resultbox.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "test_support.h"
-#include "ui_kalvores_u1.h"
+#include "ui_mainwindow.h"
 #include "ui_support.h"
 
 using namespace kalvores;

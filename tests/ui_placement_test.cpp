@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 #include "placement.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "ui_support.h"
 
 using namespace testing_support;

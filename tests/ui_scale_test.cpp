@@ -24,17 +24,17 @@
 #include <tuple>
 #include <vector>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 #include "placement.h"
 #include "ratetable.h"
-#include "platform.h"
-#include "ratefile.h"
+#include "platform/dpiawareness.h"
+#include "core/ratefile.h"
 #include "scale.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
-#include "ui_kalvores_u3.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
+#include "ui_helpwindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

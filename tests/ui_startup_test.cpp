@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
-#include "ratefile.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
+#include "core/ratefile.h"
 #include "startup.h"
 #include "test_support.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
-#include "ui_kalvores_u3.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
+#include "ui_helpwindow.h"
 #include "ui_support.h"
 
 using namespace testing_support;

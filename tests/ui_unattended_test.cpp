@@ -22,12 +22,12 @@
 
 #include "extraction_support.h"
 #include "fake_script.h"
-#include "kalvores_u1.h"
-#include "platform.h"
-#include "ratefile.h"
-#include "ui_kalvores_u1.h"
+#include "mainwindow.h"
+#include "platform/commandprocess.h"
+#include "core/ratefile.h"
+#include "ui_mainwindow.h"
 #include "ui_support.h"
-#include "updatelock.h"
+#include "platform/updatelock.h"
 
 using namespace testing_support;
 using kalvores::TMsgKind;

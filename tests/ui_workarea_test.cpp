@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 #include "placement.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "scale.h"
 #include "ui_support.h"
 

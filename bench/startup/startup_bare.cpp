@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <string_view>
 
-#include "devise.h"
+#include "core/devise.h"
 #include "first_paint.h"
 
 namespace {

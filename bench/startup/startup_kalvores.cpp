@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "first_paint.h"
-#include "platform.h"
+#include "platform/fontsetup.h"
 #include "startup.h"
 
 int main(int argc, char* argv[]) {

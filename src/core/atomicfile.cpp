@@ -1,7 +1,7 @@
 // Files replaced whole or not at all (see atomicfile.h).
-#include "atomicfile.h"
+#include "core/atomicfile.h"
 
-#include "osfile.h"
+#include "core/osfile.h"
 
 namespace kalvores {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textfile.h"
+#include "core/textfile.h"
 
 namespace kalvores {
 

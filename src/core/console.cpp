@@ -1,5 +1,5 @@
 // The download's output as a stream of console lines, and the marker test.
-#include "console.h"
+#include "core/console.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The conversion (see conversion.h).
-#include "conversion.h"
+#include "core/conversion.h"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "devise.h"
-#include "messages.h"
-#include "numformat.h"
+#include "core/devise.h"
+#include "core/messages.h"
+#include "core/numformat.h"
 
 namespace kalvores {
 

@@ -1,5 +1,5 @@
 // The reference tables of the currencies. Texts are UTF-8 with precomposed letters (é is C3 A9).
-#include "devise.h"
+#include "core/devise.h"
 
 namespace kalvores {
 

@@ -1,6 +1,6 @@
 // The ECB's daily file turned into a page of the bank's shape (see ecbpage.h): a small XML
 // reader, tolerant of the file's layout and strict on what it says, and the page writer.
-#include "ecbpage.h"
+#include "core/ecbpage.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,10 @@
 #include <memory>
 #include <set>
 
-#include "atomicfile.h"
-#include "numformat.h"
-#include "osfile.h"
-#include "textfile.h"
+#include "core/atomicfile.h"
+#include "core/numformat.h"
+#include "core/osfile.h"
+#include "core/textfile.h"
 
 namespace kalvores {
 

@@ -1,15 +1,15 @@
 // The page extraction: the scan of the bank's page, the new rate file with its backup and
 // restore, the verdict on the number of rows, and the reload of the window.
-#include "extraction.h"
+#include "core/extraction.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
-#include "atomicfile.h"
-#include "ratefile.h"
-#include "sorting.h"
+#include "core/atomicfile.h"
+#include "core/ratefile.h"
+#include "core/sorting.h"
 
 namespace kalvores {
 

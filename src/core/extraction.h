@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "devise.h"
-#include "messages.h"
-#include "numformat.h"
-#include "textfile.h"
+#include "core/devise.h"
+#include "core/messages.h"
+#include "core/numformat.h"
+#include "core/textfile.h"
 
 namespace kalvores {
 

@@ -1,5 +1,5 @@
 // The number format (see numformat.h).
-#include "numformat.h"
+#include "core/numformat.h"
 
 #include <charconv>
 #include <cmath>

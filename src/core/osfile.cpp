@@ -1,5 +1,5 @@
 // The operating system's file calls (see osfile.h).
-#include "osfile.h"
+#include "core/osfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,10 +22,11 @@ std::filesystem::path PathOf(const std::string& fileName) {
     return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
 }
 
+}  // namespace
+
 #if defined(_WIN32)
 
-// The text of a Win32 error code in the user's language, as UTF-8.
-std::string SystemReason(DWORD code) {
+std::string SystemReason(unsigned long code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -45,12 +46,6 @@ std::string SystemReason(DWORD code) {
     return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
-#endif
-
-}  // namespace
-
-#if defined(_WIN32)
-
 std::FILE* OpenFile(const std::string& fileName, const char* mode) {
     const std::wstring wideMode(mode, mode + std::strlen(mode));
     return _wfopen(PathOf(fileName).c_str(), wideMode.c_str());
@@ -69,6 +64,11 @@ std::string MoveReplacing(const std::string& from, const std::string& to) {
 }
 
 #else
+
+std::string SystemReason(unsigned long code) {
+    const char* text = std::strerror(static_cast<int>(code));
+    return text != nullptr && *text != '\0' ? text : "error " + std::to_string(code);
+}
 
 std::FILE* OpenFile(const std::string& fileName, const char* mode) { return std::fopen(fileName.c_str(), mode); }
 

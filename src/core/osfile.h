@@ -24,6 +24,11 @@ std::string MoveReplacing(const std::string& from, const std::string& to);
 // Removes a file; quiet when it is not there.
 void RemoveFile(const std::string& fileName);
 
+// The system's text for an error code, in the user's language, as UTF-8, without the full stop
+// and line end that the system's texts end with (the caller adds its own): a Win32 error code on
+// Windows, an errno value elsewhere. "error N" where the system has no text for it.
+std::string SystemReason(unsigned long code);
+
 // A UTF-8 text as a console program writes it to its standard output: on Windows in the code
 // page of the console (the OEM one, 850 for French settings, where there is no console), in
 // which cmd and the program's update console read it; unchanged elsewhere, and where that code

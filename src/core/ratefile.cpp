@@ -1,7 +1,7 @@
 // The rate file reader and the table text of a rate.
-#include "ratefile.h"
+#include "core/ratefile.h"
 
-#include "textfile.h"
+#include "core/textfile.h"
 
 namespace kalvores {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "devise.h"
-#include "numformat.h"
+#include "core/devise.h"
+#include "core/numformat.h"
 
 namespace kalvores {
 

@@ -1,5 +1,5 @@
 // The display orders (see sorting.h).
-#include "sorting.h"
+#include "core/sorting.h"
 
 #include <utility>
 

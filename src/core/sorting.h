@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "devise.h"
+#include "core/devise.h"
 
 namespace kalvores {
 

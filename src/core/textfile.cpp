@@ -1,5 +1,5 @@
 // The text-file layer (see textfile.h).
-#include "textfile.h"
+#include "core/textfile.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "osfile.h"
+#include "core/osfile.h"
 
 namespace kalvores {
 

@@ -8,9 +8,9 @@
 #include <iostream>
 #include <string>
 
-#include "ecbpage.h"
-#include "extraction.h"
-#include "osfile.h"
+#include "core/ecbpage.h"
+#include "core/extraction.h"
+#include "core/osfile.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <exception>
 #include <string>
 
-#include "extraction.h"
-#include "osfile.h"
-#include "ratefile.h"
+#include "core/extraction.h"
+#include "core/osfile.h"
+#include "core/ratefile.h"
 #include "update.h"
-#include "updatelock.h"
+#include "platform/updatelock.h"
 
 using namespace kalvores;
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "atomicfile.h"
-#include "ratefile.h"
-#include "sorting.h"
+#include "core/atomicfile.h"
+#include "core/ratefile.h"
+#include "core/sorting.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "devise.h"
-#include "extraction.h"
-#include "numformat.h"
+#include "core/devise.h"
+#include "core/extraction.h"
+#include "core/numformat.h"
 #include "test_support.h"
 
 namespace testing_support {

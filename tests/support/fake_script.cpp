@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform.h"
+#include "platform/commandprocess.h"
 #include "test_support.h"
 
 namespace testing_support {

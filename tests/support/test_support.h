@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "core/messages.h"
 
 namespace testing_support {
 

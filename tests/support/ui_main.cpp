@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QApplication>
 
-#include "kalvores_u1.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "mainwindow.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 #include "startup.h"
 #include "ui_support.h"
 

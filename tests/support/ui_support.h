@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "numformat.h"
+#include "core/numformat.h"
 #include "test_support.h"
 
 class QAction;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ecbpage.h"
+#include "core/ecbpage.h"
 #include "test_support.h"
 
 using namespace testing_support;

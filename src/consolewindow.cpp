@@ -1,5 +1,5 @@
 // The console window.
-#include "kalvores_u2.h"
+#include "consolewindow.h"
 
 #include <QKeySequence>
 #include <QPalette>
@@ -15,7 +15,7 @@
 #include "fonts.h"
 #include "handlers.h"
 #include "placement.h"
-#include "ui_kalvores_u2.h"
+#include "ui_consolewindow.h"
 
 TfDownload* fDownload = nullptr;
 

@@ -1,4 +1,5 @@
-// The command interpreter of the update and the command it is fed, per platform.
+// The command interpreter of the update and the command it is fed: one interface, made per
+// platform (commandprocess_windows.cpp, commandprocess_posix.cpp).
 #pragma once
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 // The interpreter of the update as a child process: no arguments, pipes of its own on its
 // standard streams (standard error joined to standard output, in order), a hidden window, and
@@ -73,44 +72,5 @@ QByteArray DownloadCommand();
 // The command, written after DownloadCommand(), by which the interpreter reports the script's
 // end: a line holding `lead` and the script's exit status.
 QByteArray EndReportCommand(const std::string& lead);
-// Turns what the interpreter writes into UTF-8 for the console. On Windows cmd and the programs
-// it runs write in the console's code page (the OEM one, 850 for French settings), not UTF-8;
-// elsewhere the bytes are UTF-8 already and pass unchanged. ASCII stays ASCII either way, so the
-// markers are found in the decoded text as in the bytes.
-class TConsoleDecoder final {
-public:
-    void Reset() { m_lead.clear(); }
-    // The decoded text of `bytes`; a double-byte character cut between two reads is completed by
-    // the next call. The view stays valid until the next call.
-    std::string_view Decode(std::string_view bytes);
-
-private:
-    std::string m_lead;  // the first byte of a double-byte character, held for the next read
-    std::string m_text;
-};
 // The file name of the download script that the command runs, in the program's working folder.
 const char* DownloadScriptName();
-
-// Whether the program is drawn at each screen's own density, so that Qt knows every screen's
-// scale and tells it when a window goes to a screen of another one. On Windows that is the
-// per-monitor awareness that Qt declares at its start (unless the program's manifest declares
-// one); elsewhere Qt scales each screen itself.
-bool PerMonitorDpiAware();
-
-// Reads the system's font configuration on a thread of its own from the moment it is made, so
-// that the start does not wait for it when the first window measures its text: the program makes
-// one before its application object, which takes a while to open the display, and waits for it
-// before it makes its windows. Where Qt does not find the fonts through fontconfig (Windows), it
-// does nothing.
-class TFontSetup final {
-public:
-    TFontSetup();
-    ~TFontSetup() { Wait(); }
-    TFontSetup(const TFontSetup&) = delete;
-    TFontSetup& operator=(const TFontSetup&) = delete;
-
-    void Wait();
-
-private:
-    std::thread m_thread;
-};

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "devise.h"
-#include "extraction.h"
-#include "numformat.h"
-#include "platform.h"
+#include "core/console.h"
+#include "core/devise.h"
+#include "core/extraction.h"
+#include "core/numformat.h"
+#include "platform/commandprocess.h"
 #include "update.h"
 
 class TRateFileWatch;

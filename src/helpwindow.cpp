@@ -1,5 +1,5 @@
 // The help window and the About text.
-#include "kalvores_u3.h"
+#include "helpwindow.h"
 
 #include <QKeySequence>
 #include <QScrollBar>
@@ -10,7 +10,7 @@
 #include "fonts.h"
 #include "handlers.h"
 #include "placement.h"
-#include "ui_kalvores_u3.h"
+#include "ui_helpwindow.h"
 
 TfHelp* fHelp = nullptr;
 

@@ -1,5 +1,5 @@
 // The main window: start, tables, display order, selection lists, conversion, menus.
-#include "kalvores_u1.h"
+#include "mainwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,23 +23,22 @@
 #include <utility>
 #include <vector>
 
-#include "conversion.h"
+#include "core/conversion.h"
 #include "dialogs.h"
 #include "fonts.h"
 #include "handlers.h"
-#include "kalvores_u2.h"
-#include "kalvores_u3.h"
+#include "consolewindow.h"
+#include "helpwindow.h"
 #include "placement.h"
-#include "platform.h"
-#include "ratefile.h"
+#include "core/ratefile.h"
 #include "ratewatch.h"
 #include "resultbox.h"
 #include "scale.h"
-#include "sorting.h"
+#include "core/sorting.h"
 #include "startup.h"
 #include "textcell.h"
-#include "ui_kalvores_u1.h"
-#include "ui_kalvores_u2.h"
+#include "ui_mainwindow.h"
+#include "ui_consolewindow.h"
 
 using namespace kalvores;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 inline constexpr const char* kLockFile = "kalvores.lock";
 inline constexpr const char* kUpdateBusyText = "Une mise-à-jour est déjà en cours dans ce dossier.";
@@ -27,6 +28,9 @@ public:
     bool Held() const { return m_handle != kNone; }
 
 private:
+    static QString PathIn(const QString& folder);  // the lock file's full path
+    [[noreturn]] static void CannotOpen(const QString& path, const std::string& reason);
+
     static constexpr long long kNone = -1;
     long long m_handle = kNone;  // a file descriptor, or a HANDLE's value
 };

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "console.h"
+#include "core/console.h"
 
 namespace Ui {
 class TfDownload;

@@ -1,0 +1,93 @@
+// The update's interpreter on POSIX systems: /bin/sh, fed "sh ./wget.sh" LF.
+#include "platform/commandprocess.h"
+
+#include <signal.h>
+
+#include <QObject>
+#include <QProcess>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Interpreters that were still running when their window went. Destroying a running QProcess
+// would kill its child and wait for it, so these are only deleted once their child has ended;
+// the list itself is never freed, so that they stay reachable until the program's end.
+std::vector<QProcess*>& ReleasedProcesses() {
+    static auto* processes = new std::vector<QProcess*>;
+    return *processes;
+}
+
+// /bin/sh through QProcess, which reads the pipe into a buffer of its own as output comes: what
+// is not wanted is dropped from it at once, and the rest is read at every timer tick.
+class TQtCommandProcess final : public TCommandProcess {
+public:
+    TQtCommandProcess() {
+        m_process->setProgram(QStringLiteral("/bin/sh"));
+        m_process->setArguments({});
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        // No working folder or environment of its own: the child inherits the program's.
+        m_process->setWorkingDirectory(QString());
+        // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
+        m_process->setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
+        QObject::connect(m_process, &QProcess::readyRead, m_process, [this] {
+            if (m_wanted && !m_wanted()) m_process->readAll();
+        });
+    }
+
+    ~TQtCommandProcess() override {
+        QProcess* process = m_process;
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        // The interpreter is left alone. Its input is closed, as it is when the program ends, so
+        // that it ends by itself once the script is done; what it still writes is dropped.
+        process->disconnect();
+        process->closeWriteChannel();
+        ReleasedProcesses().push_back(process);
+        QObject::connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            std::vector<QProcess*>& released = ReleasedProcesses();
+            released.erase(std::remove(released.begin(), released.end(), process), released.end());
+            process->deleteLater();
+        });
+    }
+
+    void Start() override {
+        m_process->start();
+        if (!m_process->waitForStarted()) throw std::runtime_error(m_process->errorString().toStdString());
+    }
+    bool Running() override { return m_process->state() != QProcess::NotRunning; }
+    std::int64_t ProcessId() override { return m_process->processId(); }
+    bool Write(std::string_view bytes) override {
+        const auto size = static_cast<qint64>(bytes.size());
+        return m_process->write(bytes.data(), size) == size;
+    }
+    std::size_t BytesWaiting() override { return static_cast<std::size_t>(std::max<qint64>(0, m_process->bytesAvailable())); }
+    std::size_t Read(char* buffer, std::size_t size) override {
+        return static_cast<std::size_t>(std::max<qint64>(0, m_process->read(buffer, static_cast<qint64>(size))));
+    }
+    void DropWaiting() override { m_process->readAll(); }
+    void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
+    void SetProgram(const QString& program, const QStringList& arguments) override {
+        m_process->setProgram(program);
+        m_process->setArguments(arguments);
+    }
+
+private:
+    QProcess* m_process = new QProcess;
+    std::function<bool()> m_wanted;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommandProcess> NewCommandProcess() { return std::make_unique<TQtCommandProcess>(); }
+
+QByteArray DownloadCommand() { return QByteArrayLiteral("sh ./wget.sh\n"); }
+
+QByteArray EndReportCommand(const std::string& lead) { return "echo " + QByteArray::fromStdString(lead) + " $?\n"; }
+
+const char* DownloadScriptName() { return "wget.sh"; }

@@ -1,0 +1,4 @@
+// Elsewhere Qt scales each screen itself (see dpiawareness.h).
+#include "platform/dpiawareness.h"
+
+bool PerMonitorDpiAware() { return true; }

@@ -1,0 +1,8 @@
+// The font set-up on Windows, where Qt does not find the fonts through fontconfig: nothing.
+#include "platform/fontsetup.h"
+
+TFontSetup::TFontSetup() = default;
+
+void TFontSetup::Wait() {
+    if (m_thread.joinable()) m_thread.join();
+}

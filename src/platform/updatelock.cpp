@@ -1,0 +1,13 @@
+// The update's folder lock: what is the same on every platform (see updatelock.h).
+#include "platform/updatelock.h"
+
+#include <QDir>
+#include <stdexcept>
+
+QString TUpdateLock::PathIn(const QString& folder) {
+    return QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QString::fromLatin1(kLockFile)));
+}
+
+void TUpdateLock::CannotOpen(const QString& path, const std::string& reason) {
+    throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path.toStdString() + "\" : " + reason);
+}

@@ -1,0 +1,38 @@
+// The update's folder lock on Windows: LockFileEx on kalvores.lock (see updatelock.h).
+#include "platform/updatelock.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/osfile.h"
+
+using kalvores::SystemReason;
+
+bool TUpdateLock::TryTake(const QString& folder) {
+    if (Held()) return true;
+    const QString path = PathIn(folder);
+    // Not inheritable (no security attributes): cmd and the download tools get no copy. Shared
+    // for reading, writing and deleting, so that the file itself never stands in anyone's way;
+    // only the byte range lock counts.
+    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) CannotOpen(path, SystemReason(GetLastError()));
+    OVERLAPPED at{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+        CannotOpen(path, SystemReason(error));
+    }
+    m_handle = static_cast<long long>(reinterpret_cast<std::intptr_t>(file));
+    return true;
+}
+
+void TUpdateLock::Release() {
+    if (!Held()) return;
+    // Closing the handle releases its lock.
+    CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(m_handle)));
+    m_handle = kNone;
+}
