@@ -35,7 +35,6 @@
 #include "resultbox.h"
 #include "scale.h"
 #include "core/sorting.h"
-#include "startup.h"
 #include "textcell.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
@@ -164,8 +163,12 @@ kalvores::TNumberFormat SystemNumberFormat() {
     return FormatFromSettings(S(locale.decimalPoint()), S(locale.groupSeparator()));
 }
 
-TfKalvores::TfKalvores(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfKalvores>()), m_format(SystemNumberFormat()) {
+TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::TfKalvores>()),
+      m_peers(std::move(peers)),
+      m_update(m_peers.update),
+      m_format(SystemNumberFormat()) {
     ui->setupUi(this);
     // Title bar: system menu, close box and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -209,7 +212,6 @@ TfKalvores::TfKalvores(QWidget* parent)
     // The pane that holds the tables and the conversion panel, as a screen reader names it.
     ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
 
-    m_update = new TUpdateEngine(this);
     m_rateWatch = new TRateFileWatch([this] { return m_update->HoldsLock(); }, this);
 
     connect(ui->mFileUpdate, &QAction::triggered, this, &TfKalvores::mFileUpdateClick);
@@ -232,17 +234,15 @@ TfKalvores::TfKalvores(QWidget* parent)
         connect(list, &QComboBox::currentIndexChanged, ui->edArrivee, &QLineEdit::clear);
     }
     connect(m_update, &TUpdateEngine::Started, this, &TfKalvores::UpdateStarted);
-    connect(m_update, &TUpdateEngine::Output, this, [](const std::string& text) {
-        RunGuarded([&] {
-            if (fDownload != nullptr) fDownload->AppendOutput(text);
-        });
+    connect(m_update, &TUpdateEngine::Output, this, [this](const std::string& text) {
+        RunGuarded([&] { m_peers.console().AppendOutput(text); });
     });
     connect(m_update, &TUpdateEngine::Succeeded, this, &TfKalvores::UpdateSucceeded);
     connect(m_update, &TUpdateEngine::Failed, this, &TfKalvores::UpdateFailed);
     connect(m_update, &TUpdateEngine::Busy, this, &TfKalvores::UpdateBusy);
     connect(m_rateWatch, &TRateFileWatch::Changed, this, &TfKalvores::ShowNewRateFile);
     // Text typed into the console counts in the marker test like output.
-    m_update->SetExtraMarkers([] { return fDownload != nullptr ? fDownload->TakeConsoleMarkers() : TMarkers{}; });
+    m_update->SetExtraMarkers([this] { return m_peers.console().TakeConsoleMarkers(); });
 }
 
 TfKalvores::~TfKalvores() = default;
@@ -373,12 +373,12 @@ void TfKalvores::mFileExitClick() {
 
 void TfKalvores::mHelpHelpClick() {
     RunGuarded([&] {
-        CreateHiddenWindows();
+        TfHelp& help = m_peers.help();
         // A minimised help window is not shown: the click brings it back.
-        if (fHelp->isVisible() && !fHelp->isMinimized()) {
-            fHelp->hide();
+        if (help.isVisible() && !help.isMinimized()) {
+            help.hide();
         } else {
-            ShowInFront(fHelp);
+            ShowInFront(&help);
         }
     });
 }
@@ -418,9 +418,9 @@ constexpr const char* kDownloadFailedText = "Pas possible de télécharger les k
 
 void TfKalvores::UpdateStarted() {
     RunGuarded([&] {
-        CreateHiddenWindows();
-        fDownload->ClearConsole();
-        if (ui->mOptionsConsole->isChecked()) ShowInFront(fDownload);
+        TfDownload& console = m_peers.console();
+        console.ClearConsole();
+        if (ui->mOptionsConsole->isChecked()) ShowInFront(&console);
     });
 }
 

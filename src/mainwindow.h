@@ -5,14 +5,15 @@
 // sorting, converting, extracting a downloaded page) and then to FillGrids and
 // FillSelectionLists, which rewrite the tables and the two currency lists. Dialogs go through the
 // seam of dialogs.h; every handler's body runs under RunGuarded. The update is the engine of
-// update.h (the interpreter prCmd, the timer tiCmd, the console watch): the window starts it and
-// shows what it tells, its lines in the console window, its outcome as the extraction or the
-// download error.
+// update.h (the interpreter prCmd, the timer tiCmd, the console watch), handed to the window by
+// the start sequence with the console and the help window: the window starts it and shows what
+// it tells, its lines in the console window, its outcome as the extraction or the download error.
 #pragma once
 
 #include <QFont>
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,16 +26,27 @@
 #include "update.h"
 
 class TRateFileWatch;
+class TfDownload;
+class TfHelp;
 
 namespace Ui {
 class TfKalvores;
 }
 
+// What the main window is handed by the start sequence, which makes and owns all of it: the
+// update's engine, and the console and the help window, each made when it is first asked for
+// (the start makes them just after the main window's first paint).
+struct TMainWindowPeers {
+    TUpdateEngine* update = nullptr;
+    std::function<TfDownload&()> console;
+    std::function<TfHelp&()> help;
+};
+
 class TfKalvores final : public QMainWindow, private kalvores::IExtractHost {
     Q_OBJECT
 
 public:
-    explicit TfKalvores(QWidget* parent = nullptr);
+    explicit TfKalvores(TMainWindowPeers peers, QWidget* parent = nullptr);
     ~TfKalvores() override;
 
     Ui::TfKalvores& Form() { return *ui; }
@@ -94,7 +106,8 @@ private:
     void ShowRates(const kalvores::TKalvores& rates, const std::string& ratesDate) override;
 
     std::unique_ptr<Ui::TfKalvores> ui;
-    TUpdateEngine* m_update = nullptr;
+    TMainWindowPeers m_peers;
+    TUpdateEngine* m_update = nullptr;  // the start sequence's
     TRateFileWatch* m_rateWatch = nullptr;
 
     std::string RatesDate;

@@ -9,12 +9,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
+#include <memory>
 #include <utility>
 
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "consolewindow.h"
 #include "helpwindow.h"
+#include "update.h"
 
 // The resources are compiled into the static library of the windows, and nothing of the program
 // names them: without this call the linker leaves them out, and the icon with them. (At global
@@ -40,9 +42,27 @@ void LoadQtTranslations(QApplication& app) {
     delete translator;
 }
 
-void CreateMainWindow() {
+// The update's engine, made with the main window and ended after it.
+std::unique_ptr<TUpdateEngine>& UpdateEngine() {
+    static std::unique_ptr<TUpdateEngine> engine;
+    return engine;
+}
+
+TfDownload& Console() {
+    CreateHiddenWindows();
+    return *fDownload;
+}
+
+TfHelp& Help() {
+    CreateHiddenWindows();
+    return *fHelp;
+}
+
+void CreateMainWindow(const std::function<void(TfKalvores&)>& beforeCreate) {
+    UpdateEngine() = std::make_unique<TUpdateEngine>();
     // The global reference designates each window before its creation handler runs.
-    fKalvores = new TfKalvores;
+    fKalvores = new TfKalvores({UpdateEngine().get(), Console, Help});
+    if (beforeCreate) beforeCreate(*fKalvores);
     RunGuarded([] { fKalvores->FormCreate(); });
 }
 
@@ -95,7 +115,7 @@ int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown)
     // The windows in the program's order. The console and the help window are not seen at the
     // start: they are made just after the main window has first been drawn, which comes sooner
     // for it, and before the user can ask for either of them.
-    CreateMainWindow();
+    CreateMainWindow({});
     fKalvores->show();
     // Watching the first paint before `onShown` does: of two watchers the later sees the paint
     // first, so the start-up measure takes its time before the hidden windows are made, as the
@@ -113,8 +133,8 @@ void CreateHiddenWindows() {
     fHelp = new TfHelp;
 }
 
-void CreateWindows() {
-    CreateMainWindow();
+void CreateWindows(const std::function<void(TfKalvores&)>& beforeCreate) {
+    CreateMainWindow(beforeCreate);
     CreateHiddenWindows();
 }
 
@@ -125,4 +145,5 @@ void DestroyWindows() {
     fHelp = nullptr;
     fDownload = nullptr;
     fKalvores = nullptr;
+    UpdateEngine().reset();
 }

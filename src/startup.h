@@ -1,19 +1,24 @@
 // The start sequence of the program: the application's icon and Qt's texts in French, then the
-// main, console and help windows in that order, the event loop, and the windows' end.
+// main, console and help windows in that order, the event loop, and the windows' end. It sits
+// above the windows: none of them includes this file.
 #pragma once
 
 #include <functional>
 
 class QApplication;
 class QWidget;
+class TfKalvores;
 
 // The three windows, in the program's order: fKalvores (its FormCreate under the error report),
-// fDownload, fHelp; and their end, in the reverse order. Tests make the windows the same way.
-void CreateWindows();
+// fDownload, fHelp; and their end, in the reverse order. The start sequence makes and owns them
+// and the update's engine, and hands the main window the engine, the console and the help
+// window. `beforeCreate` sees the main window before its FormCreate (the tests set its number
+// format there). Tests make the windows the same way.
+void CreateWindows(const std::function<void(TfKalvores&)>& beforeCreate = {});
 void DestroyWindows();
 
 // The console and the help window, made now if the start has not made them yet (it makes them
-// just after the main window's first paint): whatever shows one of them calls this first.
+// just after the main window's first paint): the main window's accessors of them call this.
 void CreateHiddenWindows();
 
 // What the application carries before any window is made: the program's resources and its icon

@@ -27,16 +27,10 @@ TDialogRecorder::TDialogRecorder() : m_saved(Dialogs()) {
 TDialogRecorder::~TDialogRecorder() { Dialogs() = m_saved; }
 
 TProgram::TProgram(std::optional<kalvores::TNumberFormat> format) {
-    if (!format) {
-        CreateWindows();
-        return;
-    }
-    // As CreateWindows, with the separators set before FormCreate reads the rate file.
-    fKalvores = new TfKalvores;
-    fKalvores->SetNumberFormat(*format);
-    RunGuarded([] { fKalvores->FormCreate(); });
-    fDownload = new TfDownload;
-    fHelp = new TfHelp;
+    // The separators, where given, are set before FormCreate reads the rate file.
+    CreateWindows([&](TfKalvores& window) {
+        if (format) window.SetNumberFormat(*format);
+    });
 }
 
 TProgram::~TProgram() { DestroyWindows(); }
