@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
+#include "event_loop.h"
 #include "fake_script.h"
 #include "platform/commandprocess.h"
 #include "test_support.h"
@@ -19,20 +18,6 @@
 using namespace testing_support;
 
 namespace {
-
-template <typename F>
-bool RunUntil(F done, int ms) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done();
-}
 
 // What an engine told, in order.
 struct TTold {

@@ -1,15 +1,14 @@
 // Window tests: the recorded dialogs and a main window built as the program builds it.
 #pragma once
 
-#include <QEventLoop>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
 #include "core/numformat.h"
+#include "dialogs.h"
+#include "event_loop.h"
 #include "test_support.h"
 
 class QAction;
@@ -50,21 +49,5 @@ public:
     explicit TProgram(std::optional<kalvores::TNumberFormat> format = std::nullopt);
     ~TProgram();
 };
-
-// Runs the event loop, as the program does, until `done` holds or `ms` have passed. (QTest's
-// waits sleep between their rounds of events, which would slow a child's output.)
-template <typename F>
-bool RunUntil(F done, int ms) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done();
-}
 
 }  // namespace testing_support
