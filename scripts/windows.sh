@@ -334,6 +334,7 @@ fi
 # of a real Windows desktop), the program reads the rates of its folder and keeps running.
 (env -u QT_QPA_PLATFORM -u QT_QPA_FONTDIR \
    "$top/cmake/windows/wine-run.sh" start /wait /unix "$shortcut" >/dev/null 2>&1 || true) &
+started_from_shortcut=$!
 running=""
 for _ in $(seq 1500); do
   running=$(pgrep -f 'Programs.Kalvores.kalvores\.exe' | head -n 1 || true)
@@ -346,7 +347,7 @@ if [ -n "$running" ]; then
   check "it runs in the rate folder" test "$(readlink -f "/proc/$running/cwd")" = "$(readlink -f "$rates_dir")"
   kill "$running" 2>/dev/null || true
 fi
-wait
+wait "$started_from_shortcut"
 
 # A reinstall, as an upgrade would run, keeps the user's rates and script; asked for, it adds
 # the daily task.
