@@ -256,6 +256,16 @@ done
 
 # --- The installer under Wine, as a user would run it ---------------------------------------
 say "The installer under Wine: silent install, the shortcut, a reinstall, the uninstall"
+# All of it on one screen of its own, as a user's session has: the program started from its
+# shortcut needs one, and Wine starts its Task Scheduler service (the daily task) only where its
+# desktop can start. A fresh Wine server, so that its desktop opens on this screen.
+stop_wine
+Xvfb -displayfd 8 -screen 0 1366x768x24 -nolisten tcp 8>"$build/xvfb.display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1500); do [ -s "$build/xvfb.display" ] && break; sleep 0.2; done
+export DISPLAY=":$(cat "$build/xvfb.display")"
+trap 'stop_wine; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+start_wine
 # The folders are worked out from the prefix itself, not by asking Wine programs (cmd's echo,
 # winepath), whose output can come with other lines: the user's folder is the one folder of
 # drive_c/users besides Public, and a Windows path maps to the prefix's drives as Wine maps it.
@@ -322,8 +332,9 @@ fi
 # Waits below end as soon as their condition holds; their limit of 5 minutes is against a hang.
 # Started through its shortcut, on a screen (the installed program has only the platform plugin
 # of a real Windows desktop), the program reads the rates of its folder and keeps running.
-(env -u QT_QPA_PLATFORM -u QT_QPA_FONTDIR xvfb-run -a -s "-screen 0 1366x768x24" \
+(env -u QT_QPA_PLATFORM -u QT_QPA_FONTDIR \
    "$top/cmake/windows/wine-run.sh" start /wait /unix "$shortcut" >/dev/null 2>&1 || true) &
+started_from_shortcut=$!
 running=""
 for _ in $(seq 1500); do
   running=$(pgrep -f 'Programs.Kalvores.kalvores\.exe' | head -n 1 || true)
@@ -336,7 +347,7 @@ if [ -n "$running" ]; then
   check "it runs in the rate folder" test "$(readlink -f "/proc/$running/cwd")" = "$(readlink -f "$rates_dir")"
   kill "$running" 2>/dev/null || true
 fi
-wait
+wait "$started_from_shortcut"
 
 # A reinstall, as an upgrade would run, keeps the user's rates and script; asked for, it adds
 # the daily task.
