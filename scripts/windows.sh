@@ -353,6 +353,13 @@ wait "$started_from_shortcut"
 # the daily task.
 printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
 cp "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
+# Wine starts its Task Scheduler service on demand, and that start fails while the prefix's own
+# start still holds the service database ("Service database locked"): it is started here first,
+# again until it runs.
+for _ in $(seq 150); do
+  WINEDEBUG=-all wine net start schedule </dev/null >/dev/null 2>&1 && break
+  sleep 2
+done
 "$top/cmake/windows/wine-run.sh" "$setup_file" /S /DAILYUPDATE
 check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
 check "/DAILYUPDATE adds the daily task" test -f "$task"

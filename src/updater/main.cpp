@@ -17,6 +17,7 @@
 #include "core/ratefile.h"
 #include "update.h"
 #include "platform/updatelock.h"
+#include "platform/userfolder.h"
 
 using namespace kalvores;
 
@@ -106,25 +107,6 @@ private:
 
 QString Environment(const char* name) { return qEnvironmentVariable(name); }
 
-// The user's rate folder, by kalvores-launcher's rule on Linux and the Start menu shortcut's on
-// Windows; empty when the environment names none.
-QString UserFolder() {
-#if defined(Q_OS_WIN)
-    const QString appData = Environment("APPDATA");
-    return appData.isEmpty() ? QString() : QDir(appData).filePath(QStringLiteral("Kalvores"));
-#else
-    const QString home = Environment("KALVORES_HOME");
-    if (!home.isEmpty()) return home;
-    QString data = Environment("XDG_DATA_HOME");
-    if (!data.startsWith(QLatin1Char('/'))) {  // unset, empty or relative: the XDG default
-        const QString user = Environment("HOME");
-        if (user.isEmpty()) return {};
-        data = QDir(user).filePath(QStringLiteral(".local/share"));
-    }
-    return QDir(data).filePath(QStringLiteral("kalvores"));
-#endif
-}
-
 // Makes the user's folder if needed and copies into it the installed files that it lacks, never
 // replacing one; then the converter beside this program is found on the PATH, as the launcher
 // does. False, with the reason, when the folder cannot be made.
@@ -134,18 +116,10 @@ bool PrepareUserFolder(const QString& folder, std::string& reason) {
         return false;
     }
     const QString here = QCoreApplication::applicationDirPath();
-#if defined(Q_OS_WIN)
-    const QDir seed(here);
-    const char* const names[] = {"kalvores.txt", "wget.bat"};
-    const QChar separator = QLatin1Char(';');
-#else
-    const QDir seed(QDir(here).filePath(QStringLiteral("../share/kalvores")));
-    const char* const names[] = {"kalvores.txt", "wget.sh", "wget.bat"};
-    const QChar separator = QLatin1Char(':');
-#endif
-    for (const char* name : names) {
-        const QString from = seed.filePath(QString::fromLatin1(name));
-        const QString to = QDir(folder).filePath(QString::fromLatin1(name));
+    const TInstalledFiles installed = InstalledFiles(here);
+    for (const QString& name : installed.names) {
+        const QString from = QDir(installed.folder).filePath(name);
+        const QString to = QDir(folder).filePath(name);
         const QFileInfo target(to);
         if (QFileInfo(from).isFile() && !target.exists() && !target.isSymLink()) {
             QFile::copy(from, to);
@@ -154,7 +128,8 @@ bool PrepareUserFolder(const QString& folder, std::string& reason) {
         }
     }
     const QString path = Environment("PATH");
-    qputenv("PATH", QDir::toNativeSeparators(here).toLocal8Bit() + (path.isEmpty() ? QByteArray() : separator.toLatin1() + path.toLocal8Bit()));
+    const QByteArray separator(1, QDir::listSeparator().toLatin1());
+    qputenv("PATH", QDir::toNativeSeparators(here).toLocal8Bit() + (path.isEmpty() ? QByteArray() : separator + path.toLocal8Bit()));
     return true;
 }
 
