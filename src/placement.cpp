@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMargins>
 #include <QResizeEvent>
 #include <QScreen>
@@ -27,6 +28,9 @@ QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
 }
 
 namespace {
+
+// What the placement decides, for looking at it on a desktop: QT_LOGGING_RULES="kalvores.placement=true".
+Q_LOGGING_CATEGORY(lcPlacement, "kalvores.placement", QtWarningMsg)
 
 // One axis of the placing rule in device pixels: the logical place nearest `designed`, not past
 // it, whose device pixel `device(place)` starts a run of `length` inside [`first`, `end`); where
@@ -181,6 +185,8 @@ public:
                 }
                 break;
             case QEvent::Resize:
+                qCDebug(lcPlacement) << m_window->objectName() << "resized to" << static_cast<QResizeEvent*>(event)->size()
+                                     << "rescaling" << m_rescaling << "visible" << m_window->isVisible();
                 // Another size than the one asked for: the platform clamped or maximised the
                 // window, or the user resized it.
                 if (!m_rescaling && m_window->isVisible()) Given(static_cast<QResizeEvent*>(event)->size());
@@ -218,6 +224,8 @@ private:
     // size holds it again.
     void Given(QSize size) {
         if (m_screenFactor == 0) return;  // not fitted to a screen yet
+        // Kept while it is smaller than asked for (see Rescale).
+        m_given = size.width() < m_asked.width() || size.height() < m_asked.height() ? size : QSize();
         const qreal current = m_scale.Factor();
         if (std::abs(current - m_screenFactor) < 1e-6 && size.width() >= m_asked.width() &&
             size.height() >= m_asked.height()) {
@@ -225,6 +233,7 @@ private:
         }
         const qreal floor = std::min(m_screenFactor, m_scale.ReadableFactor());
         m_scale.FitInto(size, m_screenFactor, floor);
+        qCDebug(lcPlacement) << m_window->objectName() << "given" << size << "fitted at" << m_scale.Factor();
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - current) > 1e-6 && m_onScaled) m_onScaled();
     }
@@ -263,6 +272,7 @@ private:
 
     void Refit(QScreen* screen) {
         if (!m_window->isVisible() || !QGuiApplication::screens().contains(screen)) return;
+        m_given = QSize();  // another screen or area: what the platform gave before holds no more
         m_wanted = m_window->frameGeometry().topLeft();
         Rescale(screen);
         Fit(screen);
@@ -277,6 +287,13 @@ private:
         const QMargins margins = Margins();
         const qreal before = m_scale.Factor();
         const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
+        if (m_given.isValid() && std::abs(guess - m_screenGuess) < 1e-6) {
+            // The platform gave a smaller size than asked for at this same scale, and a window
+            // manager that clamped the window once need not tell it again: the size that did not
+            // fit is not asked for again, and the layout stays fitted into the size given.
+            qCDebug(lcPlacement) << m_window->objectName() << "keeps the size given" << m_given;
+            return;
+        }
         // A maximised or full-screen window keeps the size the platform gave it (a Wayland
         // compositor takes another size then for an error of the protocol): its layout is
         // fitted into it.
@@ -298,6 +315,9 @@ private:
         m_rescaling = false;
         m_screenFactor = m_scale.Factor();
         m_asked = wanted;
+        m_screenGuess = guess;
+        qCDebug(lcPlacement) << m_window->objectName() << "available" << available << "margins" << margins
+                             << "system scale" << system << "factor" << m_scale.Factor() << "asked" << wanted;
         if (given) Given(m_window->size());
         m_window->setProperty(kFactorProperty, m_scale.Factor());
         if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
@@ -326,6 +346,8 @@ private:
     bool m_rescaling = false;
     qreal m_screenFactor = 0;  // the factor that fits the screen, 0 before the first showing
     QSize m_asked;             // the size asked for at that factor
+    QSize m_given;             // the platform's last size smaller than asked for, if any
+    qreal m_screenGuess = 0;   // the first guess of the factor for the screen, at the last fit
     bool m_frameKnown = false;
     TLayoutScale m_scale;
     std::function<void()> m_onScaled;

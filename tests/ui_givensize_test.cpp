@@ -45,7 +45,7 @@ qreal CellHeight(const QWidget* widget) {
 }
 
 // How the window gets its new size.
-enum class TGiven { Platform, User, Maximised };
+enum class TGiven { Platform, PlatformThenShownAgain, User, Maximised };
 
 struct TCase {
     const char* name;
@@ -72,6 +72,10 @@ protected:
         const TCase cases[] = {
             {"clamped a little by the platform", TGiven::Platform, 0.9, 0.9},
             {"clamped in height", TGiven::Platform, 1, 0.75},
+            // Fitted again to the same screen (as when the frame's true size comes): a window
+            // manager that clamped the window need not tell the size again, so the size that did
+            // not fit is not asked for again and the layout stays fitted.
+            {"clamped, then hidden and shown again", TGiven::PlatformThenShownAgain, 1, 0.8},
             {"narrowed by the user", TGiven::User, 0.7, 1},
             {"made much smaller by the user", TGiven::User, 0.5, 0.5},
             {"made larger by the user", TGiven::User, 1.2, 1.1},
@@ -79,11 +83,18 @@ protected:
         };
         for (const TCase& c : cases) {
             // A fixed border: only the platform may give it another size.
-            if (!resizable && c.how != TGiven::Platform) continue;
+            if (!resizable && c.how != TGiven::Platform && c.how != TGiven::PlatformThenShownAgain) continue;
             SCOPED_TRACE(c.name);
             QSize size(qRound(asked.width() * c.width), qRound(asked.height() * c.height));
             switch (c.how) {
                 case TGiven::Platform: window->windowHandle()->resize(size); break;
+                case TGiven::PlatformThenShownAgain:
+                    window->windowHandle()->resize(size);
+                    ASSERT_TRUE(RunUntil([&] { return window->size() == size; }, kHangMs));
+                    window->hide();
+                    window->show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
+                    break;
                 case TGiven::User: window->resize(size); break;
                 case TGiven::Maximised:
                     window->showMaximized();
