@@ -3,7 +3,8 @@
 // that both script forms call the same program.
 //
 //   sleep MS                        waits MS milliseconds
-//   await FILE                      waits until FILE exists (for 10 minutes at most), then
+//   await FILE                      waits until FILE exists (for 10 minutes at most, and no
+//                                   longer than its folder exists), then
 //                                   makes FILE.seen (empty)
 //   write out|err HEX               writes the bytes HEX spells, in one write
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -60,7 +62,12 @@ void Flood(std::FILE* stream, long long count, const std::string& line) {
 // the machine, and still ends some day if the test never does.
 void AwaitFile(const std::string& file) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    while (!std::ifstream(file) && std::chrono::steady_clock::now() < deadline) {
+    // A test that has ended removes its folder: the file can come no more, and a helper that
+    // waited on would keep the test's output open to its end (Wine's processes inherit it).
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    const auto folderGone = [&] { return !folder.empty() && !std::filesystem::exists(folder, error); };
+    while (!std::ifstream(file) && !folderGone() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // Told back, so that a test that lets a script go on can wait until it has before it removes
