@@ -2,7 +2,8 @@
 # Kalvores for 64-bit Windows, made and tested on Debian 12: builds Qt base for Windows from
 # Debian's own qt6-base source package once (into a cache folder outside the checkout), cross-
 # builds the program and its tests with mingw-w64 into build-windows/, runs the tests under Wine
-# in a Wine prefix of its own, and makes the ZIP and the installer in build-windows/.
+# in a Wine prefix of its own, makes the ZIP and the installer in build-windows/, and tries the
+# installer under Wine.
 #
 #     bash scripts/windows.sh            (KALVORES_WINDOWS_CACHE: the cache folder,
 #                                         default ~/.cache/kalvores-windows)
@@ -174,7 +175,11 @@ start_wine() {
   local t=$SECONDS
   mkdir -p "$WINEPREFIX"
   WINEDEBUG=-all wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: taken as it is
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i </dev/null >/dev/null 2>&1
+  # A plain wineboot: Wine starts the prefix's services (and makes the prefix on first use) for
+  # the first program of a new server by itself. "wineboot -i" would start a second services.exe
+  # beside that one; the two then take each other's service replies, every service start waits
+  # for its time-out, and the Task Scheduler service never comes up.
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
   echo "Wine prefix ready in $(elapsed "$t")"
 }
 stop_wine() { WINEDEBUG=-all wineserver -k </dev/null >/dev/null 2>&1 || true; }
@@ -317,8 +322,8 @@ check "the rate folder is seeded with the sample rates" cmp -s "$rates_dir/kalvo
 check "the rate folder is seeded with wget.bat" cmp -s "$rates_dir/wget.bat" "$top/dist/wget.bat"
 check "the Start-menu shortcut is there" test -f "$shortcut"
 # The daily update's task: Wine keeps the Task Scheduler's tasks as files under system32/tasks.
-# (Its schtasks takes only the XML form, and keeps no trigger or action of it: only that the
-# task is there can be checked here.)
+# (Its schtasks takes only the XML form, has no /Query, and keeps the task's description and
+# settings but no trigger or action: those are what can be checked here.)
 task="$WINEPREFIX/drive_c/windows/system32/tasks/Kalvores/Mise a jour quotidienne"
 check "a silent install adds no daily task" test ! -e "$task"
 if [ -f "$shortcut" ]; then
@@ -354,9 +359,12 @@ printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
 cp "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
 "$top/cmake/windows/wine-run.sh" "$setup_file" /S /DAILYUPDATE
 check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
-# Whether /DAILYUPDATE made the task is not checked: Wine's Task Scheduler service, which
-# schtasks starts on demand, mostly stays "start pending" here (or finds its database locked by
-# the prefix's own start), and schtasks then cannot reach it.
+check "/DAILYUPDATE adds the daily task" test -f "$task"
+# Wine's record of it (UTF-16) keeps the task's description and settings.
+task_record() { iconv -f UTF-16 -t UTF-8 "$task" 2>/dev/null | tr -d '\r' | grep -qF "$1"; }
+check "the task is the rate folder's daily update" task_record '<Description>Met à jour les kalvores de %APPDATA%\Kalvores chaque jour.</Description>'
+check "the task runs as soon as it can after a missed day" task_record '<StartWhenAvailable>true</StartWhenAvailable>'
+check "the task runs only with a network" task_record '<RunOnlyIfNetworkAvailable>true</RunOnlyIfNetworkAvailable>'
 
 # The uninstaller copies itself away and returns at once: wait for it to be done.
 "$top/cmake/windows/wine-run.sh" "$program_dir/uninstall.exe" /S
