@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Kalvores for 64-bit Windows, made and tested on Debian 12: builds Qt base for Windows from
-# Debian's own qt6-base source package once (into a cache folder outside the checkout), cross-
-# builds the program and its tests with mingw-w64 into build-windows/, runs the tests under Wine
-# in a Wine prefix of its own, makes the ZIP and the installer in build-windows/, and tries the
-# installer under Wine.
+# Debian's own qt6-base source package once (into a cache folder outside the checkout), and a
+# curl.exe for the tests from Debian's curl source package, cross-builds the program and its
+# tests with mingw-w64 into build-windows/, runs the tests under Wine in a Wine prefix of its
+# own, makes the ZIP and the installer in build-windows/, and tries the installer under Wine.
 #
 #     bash scripts/windows.sh            (KALVORES_WINDOWS_CACHE: the cache folder,
 #                                         default ~/.cache/kalvores-windows)
@@ -121,7 +121,7 @@ build_qt() {
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 # One run at a time builds the cache: a second one waits here for the first, then takes what it
-# built. The lock is let go once Qt and GoogleTest are there; after that the cache is only read.
+# built. The lock is let go once Qt, GoogleTest and curl are there; after that the cache is only read.
 mkdir -p "$cache"
 exec 9> "$cache/.lock"
 if ! flock -n 9; then
@@ -150,6 +150,35 @@ if [ ! -f "$gtest_prefix/.kalvores-complete" ]; then
   rm -rf "$cache/googletest-work"
 fi
 
+# --- curl.exe, as Windows 10 and later ship it, from Debian's curl source package ------------
+# The tests run the shipped wget.bat with it through a local server and a local proxy. HTTP and
+# HTTPS only, with Windows' own TLS (Schannel), in one program without libraries of its own.
+curl_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCURL_USE_SCHANNEL=ON -DHTTP_ONLY=ON
+  -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF
+  -DCURL_USE_LIBPSL=OFF -DENABLE_MANUAL=OFF -DBUILD_TESTING=OFF)
+curl_version=$(apt-cache policy curl | sed -n 's/^ *Candidate: *//p')
+curl_key=$(printf '%s\n' "$curl_version" "$compilers" "${curl_options[@]}" | cat - "$toolchain" | sha256sum | cut -c1-12)
+curl_prefix=$cache/curl-$curl_key
+if [ ! -f "$curl_prefix/.kalvores-complete" ]; then
+  t=$SECONDS
+  say "curl $curl_version for Windows: building into $curl_prefix"
+  work=$cache/curl-work
+  rm -rf "$curl_prefix" "$work"
+  mkdir -p "$work"
+  ensure_deb_src
+  (cd "$work" && { apt-get source "curl=$curl_version" || apt-get source curl; }) > "$work/source.log" 2>&1 \
+    || { cat "$work/source.log"; exit 1; }
+  curl_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'curl-*' | head -n 1)
+  [ -n "$curl_src" ] || { echo "No curl source folder in $work" >&2; exit 1; }
+  { cmake -S "$curl_src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_INSTALL_PREFIX="$curl_prefix" "${curl_options[@]}" \
+    && cmake --build "$work/build" --parallel "$jobs" && cmake --install "$work/build"; } > "$work/build.log" 2>&1 \
+    || { tail -n 40 "$work/build.log"; exit 1; }
+  printf 'curl %s\n' "$curl_version" > "$curl_prefix/.kalvores-complete"
+  rm -rf "$work"
+  echo "curl for Windows built in $(elapsed "$t")"
+fi
+
 exec 9>&-
 
 # --- The program and its tests --------------------------------------------------------------
@@ -160,7 +189,7 @@ cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-  -DKALVORES_TEST_PATH_PREFIX=Z: \
+  -DKALVORES_TEST_PATH_PREFIX=Z: -DKALVORES_TEST_CURL="$curl_prefix/bin/curl.exe" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$top/cmake/windows/wine-run.sh" >/dev/null
 # The Wine prefix of this build, and the folders of the libraries the tests load.
 export WINEPREFIX=$build/wine

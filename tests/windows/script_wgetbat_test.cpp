@@ -1,6 +1,7 @@
 // The shipped wget.bat under the real cmd, with stand-ins for wget.exe and curl.exe (see
 // standin_download.cpp) and the real kalvores-ecb.exe: which program it finds, the options it
-// gives, the source it takes, the page it leaves, and its one marker line at the end.
+// gives, the source it takes, the page it leaves, and its one marker line at the end. Then with
+// a real curl.exe, through a local proxy that records what it forwards.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/ecbpage.h"
+#include "local_web.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -22,7 +24,7 @@ namespace {
 
 const std::string kFormerPage = "former page\r\n";
 
-enum class TProgram { WgetHere, WgetOnPath, CurlInSystem, None };
+enum class TProgram { WgetHere, WgetOnPath, CurlInSystem, RealCurlInSystem, None };
 
 struct TRun {
     std::string output;
@@ -51,13 +53,14 @@ TRun RunScript(TProgram program, const std::string& url, const std::string& ecbU
             _putenv_s("PATH", ((fs::current_path() / "tools").string() + ";" + path).c_str());
             break;
         case TProgram::CurlInSystem: fs::copy_file(standin, SystemCurl()); break;
+        case TProgram::RealCurlInSystem: fs::copy_file(KALVORES_TEST_CURL, SystemCurl()); break;
         case TProgram::None: break;
     }
     _putenv_s("KALVORES_RATES_URL", url.c_str());
     _putenv_s("KALVORES_ECB_URL", ecbUrl.c_str());
     const int status = std::system("wget.bat > out.txt 2>&1");
     _putenv_s("PATH", path.c_str());
-    if (program == TProgram::CurlInSystem) fs::remove(SystemCurl());
+    if (program == TProgram::CurlInSystem || program == TProgram::RealCurlInSystem) fs::remove(SystemCurl());
     EXPECT_NE(status, -1);
 
     TRun run;
@@ -225,6 +228,26 @@ public:
         RegCloseKey(m_key);
     }
 
+    // The values as they are now, for a failure's message: another process of the prefix may
+    // have changed them while the script ran.
+    std::string Now() const {
+        std::string now;
+        for (const wchar_t* name : kNames) {
+            std::vector<wchar_t> data(2048);
+            DWORD type = 0, size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+            if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) continue;
+            const std::wstring wide(name);
+            now += std::string(wide.begin(), wide.end()) + "=";
+            if (type == REG_DWORD) {
+                now += std::to_string(*reinterpret_cast<const DWORD*>(data.data()));
+            } else {
+                for (std::size_t i = 0; i < size / sizeof(wchar_t) && data[i] != 0; ++i) now += static_cast<char>(data[i]);
+            }
+            now += " ";
+        }
+        return "Internet settings after the run: " + now;
+    }
+
 private:
     static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
     static constexpr const wchar_t* kNames[] = {L"ProxyEnable", L"ProxyServer", L"ProxyOverride", L"AutoConfigURL"};
@@ -289,6 +312,7 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
         TInternetSettings settings(c.settings);
         const TRun run = RunScript(c.program, c.url);
         SCOPED_TRACE(run.output);
+        SCOPED_TRACE(settings.Now());
         ASSERT_FALSE(run.log.empty());
         const std::string first = run.log.substr(0, run.log.find('\n') + 1);
         for (const std::string& part : c.logged) EXPECT_TRUE(Has(first, part)) << part << "\n" << first;
@@ -305,4 +329,75 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
     _putenv_s("HTTPS_PROXY", "");
     EXPECT_FALSE(Has(run.log, "--proxy")) << run.log;
     EXPECT_FALSE(Has(run.output, "Internet settings")) << run.output;
+}
+
+// The same settings with a real curl.exe and a real proxy on the loopback, which forwards every
+// request to the test's server whatever host it names: the requests that the proxy and the
+// server see, the page that arrives.
+TEST(WgetBat, WithCurlThroughTheProxyOfTheInternetSettings) {
+    if (std::string(KALVORES_TEST_CURL).empty()) GTEST_SKIP() << "no curl.exe given to the tests";
+    if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
+    _putenv_s("HTTPS_PROXY", "");
+    _putenv_s("HTTP_PROXY", "");
+    TLocalWeb server, proxy, secureProxy;
+    ASSERT_TRUE(server.Listening() && proxy.Listening() && secureProxy.Listening());
+    server.Serve("/page", ReadFile(Fixture("download/page.html")));
+    proxy.ForwardTo(server.Port());
+    secureProxy.ForwardTo(server.Port());
+    const auto wide = [](const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); };
+    const std::wstring viaProxy = wide(proxy.HostAndPort());
+    const std::wstring perProtocol = L"http=" + viaProxy + L";https=" + wide(secureProxy.HostAndPort());
+    const std::string direct = server.Url("/page");
+    const std::string local = "http://localhost:" + std::to_string(server.Port()) + "/page";
+    struct TCase {
+        const char* name;
+        std::vector<TInternetSettings::TValue> settings;
+        std::string url;
+        std::vector<std::string> proxied;        // the proxy's requests: method and target
+        std::vector<std::string> secureProxied;  // the https proxy's
+        bool page;                               // the server's page arrived
+    };
+    const std::vector<TCase> cases = {
+        {"off", {{L"ProxyEnable", L"0"}, {L"ProxyServer", viaProxy}}, direct, {}, {}, true},
+        {"one for all", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}}, "http://bank.test/page",
+         {"GET http://bank.test/page"}, {}, true},
+        {"per protocol, an http address", {{L"ProxyEnable", L"1"}, {L"ProxyServer", perProtocol}},
+         "http://bank.test/page", {"GET http://bank.test/page"}, {}, true},
+        // The https proxy is asked for a tunnel, which it refuses: no page.
+        {"per protocol, an https address", {{L"ProxyEnable", L"1"}, {L"ProxyServer", perProtocol}},
+         "https://bank.test/page", {}, {"CONNECT bank.test:443"}, false},
+        {"an exception", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"*.corp.test;127.0.0.1"}},
+         direct, {}, {}, true},
+        {"<local>, a name without a dot",
+         {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"<local>"}}, local, {}, {}, true},
+        {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}}, direct, {}, {}, true},
+    };
+    std::size_t seenByProxy = 0, seenBySecureProxy = 0, seenByServer = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TInternetSettings settings(c.settings);
+        const TRun run = RunScript(TProgram::RealCurlInSystem, c.url, "standin:missing");
+        SCOPED_TRACE(run.output);
+        const auto newOnes = [](const std::vector<TWebRequest>& all, std::size_t& seen) {
+            std::vector<std::string> lines;
+            for (std::size_t i = seen; i < all.size(); ++i) {
+                lines.push_back(all[i].method + " " + all[i].target);
+                EXPECT_EQ(all[i].agent, "Kalvores/1.0") << all[i].target;
+            }
+            seen = all.size();
+            return lines;
+        };
+        EXPECT_EQ(newOnes(proxy.Requests(), seenByProxy), c.proxied);
+        EXPECT_EQ(newOnes(secureProxy.Requests(), seenBySecureProxy), c.secureProxied);
+        EXPECT_EQ(newOnes(server.Requests(), seenByServer), c.page ? std::vector<std::string>{"GET /page"}
+                                                                  : std::vector<std::string>{});
+        if (c.page) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
+            EXPECT_TRUE(Has(run.lines.back(), "successfully downloaded"));
+        } else {
+            EXPECT_FALSE(fs::exists("kalvores.tmp"));
+            EXPECT_TRUE(Has(run.lines.back(), "WGET error"));
+        }
+    }
 }
