@@ -95,20 +95,6 @@ void MakeFolder() {
     fs::copy_file(KALVORES_ECB, fs::path(KALVORES_ECB).filename());
 }
 
-std::string Copied(const std::string& text) {
-    std::string copied;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        copied += line + "\r\n";
-        at = next;
-    }
-    return copied;
-}
-
 std::string LastLine(TUpdater& update) {
     std::vector<std::string> lines = update.Lines();
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -169,16 +155,16 @@ TEST(RealDownload, EachStatusWithItsFiles) {
         switch (c.files) {
             case TFiles::Bank:
                 EXPECT_NE(rates.find("12.03.2019\r\n\r\nUSD Dollar des Etats-Unis     1,1442\r\n"), std::string::npos) << rates;
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 EXPECT_EQ(ReadFile(kalvores::kPageFile), ReadFile(Fixture("download/page.html")));
                 break;
             case TFiles::Ecb:
                 EXPECT_NE(rates.find("05.03.2019\r\n\r\n"), std::string::npos) << rates;
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
             case TFiles::Rows20:
                 EXPECT_EQ(std::count(rates.begin(), rates.end(), '\n'), 22);
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
             case TFiles::Former:
                 EXPECT_EQ(rates, sampleRates);
@@ -186,8 +172,8 @@ TEST(RealDownload, EachStatusWithItsFiles) {
                 EXPECT_FALSE(fs::exists(kalvores::kPageFile));
                 break;
             case TFiles::Restored:
-                EXPECT_EQ(rates, Copied(sampleRates));
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(rates, LineByLineCopy(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
         }
     }

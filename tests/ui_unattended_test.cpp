@@ -53,20 +53,6 @@ void MakeFolder(const std::optional<TFakeScript>& script) {
     if (script) script->Install();
 }
 
-std::string Copied(const std::string& text) {
-    std::string copied;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        copied += line + "\r\n";
-        at = next;
-    }
-    return copied;
-}
-
 }  // namespace
 
 // Every outcome has its status, its last line and its files.
@@ -132,7 +118,7 @@ TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
             case TFiles::New: {
                 const std::string rates = ReadFile(kalvores::kRateFile);
                 EXPECT_NE(rates.find("12.03.2019\r\n\r\nUSD Dollar des Etats-Unis     1,1442\r\n"), std::string::npos);
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 EXPECT_NE(lines.back().find(QDir::toNativeSeparators(QDir::current().absoluteFilePath("kalvores.txt")).toStdString()),
                           std::string::npos);
                 break;
@@ -142,16 +128,16 @@ TEST(Unattended, EachOutcomeHasItsStatusLineAndFiles) {
                 EXPECT_FALSE(Exists(kalvores::kBackupFile));
                 break;
             case TFiles::Restored:
-                EXPECT_EQ(ReadFile(kalvores::kRateFile), Copied(sampleRates));
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kRateFile), LineByLineCopy(sampleRates));
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
             case TFiles::Rows20:
             case TFiles::Rows31: {
                 // The date line, the empty line and a line per row written.
                 const std::string rates = ReadFile(kalvores::kRateFile);
                 EXPECT_EQ(std::count(rates.begin(), rates.end(), '\n'), c.files == TFiles::Rows20 ? 22 : 33);
-                EXPECT_EQ(Copied(rates), rates);
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), Copied(sampleRates));
+                EXPECT_EQ(LineByLineCopy(rates), rates);
+                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
             }
         }
@@ -243,7 +229,7 @@ TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
     EXPECT_TRUE(update.Shows("the converter beside the program\n")) << update.Output();
     EXPECT_EQ(ReadFile("rates/wget.bat"), "rem my own\r\n");
     EXPECT_EQ(ReadFile("rates/wget.sh"), ReadFile("prefix/share/kalvores/wget.sh"));
-    EXPECT_EQ(ReadFile("rates/kalvores.bak"), Copied(ReadFile(DistFile("kalvores.txt"))));
+    EXPECT_EQ(ReadFile("rates/kalvores.bak"), LineByLineCopy(ReadFile(DistFile("kalvores.txt"))));
     EXPECT_NE(ReadFile("rates/kalvores.txt").find("12.03.2019"), std::string::npos);
     // The installed rate file stays as it was.
     EXPECT_EQ(ReadFile("prefix/share/kalvores/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));

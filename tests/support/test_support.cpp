@@ -79,6 +79,20 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string LineByLineCopy(const std::string& text) {
+    std::string copied;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        copied += line + "\r\n";
+        at = next;
+    }
+    return copied;
+}
+
 std::filesystem::path Fixture(const std::string& name) { return std::filesystem::path(KALVORES_FIXTURES) / name; }
 std::filesystem::path DistFile(const std::string& name) { return std::filesystem::path(KALVORES_DIST) / name; }
 

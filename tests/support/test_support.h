@@ -32,6 +32,8 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// `text` as the update's line-by-line copy leaves it: CR LF after every line, the last too.
+std::string LineByLineCopy(const std::string& text);
 // A file of the test fixtures (tests/fixtures) or of dist/.
 std::filesystem::path Fixture(const std::string& name);
 std::filesystem::path DistFile(const std::string& name);
