@@ -389,8 +389,8 @@ cp "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
 "$top/cmake/windows/wine-run.sh" "$setup_file" /S /DAILYUPDATE
 check "a reinstall keeps the edited rate file" cmp -s "$rates_dir/kalvores.txt" "$build/edited-rates.txt"
 check "/DAILYUPDATE adds the daily task" test -f "$task"
-# Wine's record of it (UTF-16) keeps the task's description and settings.
-task_record() { iconv -f UTF-16 -t UTF-8 "$task" 2>/dev/null | tr -d '\r' | grep -qF "$1"; }
+# Wine's record of it (UTF-8) keeps the task's description and settings.
+task_record() { grep -qF "$1" "$task"; }
 check "the task is the rate folder's daily update" task_record '<Description>Met à jour les kalvores de %APPDATA%\Kalvores chaque jour.</Description>'
 check "the task runs as soon as it can after a missed day" task_record '<StartWhenAvailable>true</StartWhenAvailable>'
 check "the task runs only with a network" task_record '<RunOnlyIfNetworkAvailable>true</RunOnlyIfNetworkAvailable>'
