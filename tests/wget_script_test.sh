@@ -7,8 +7,8 @@
 # last line is its one marker. A server whose error answer's reason phrase is the success marker
 # leaves no page to read; a run told to end in the middle of a download leaves no temporary file.
 # Every request carries the user agent Kalvores/VERSION; through a proxy given by http_proxy
-# (a local one that records what it forwards), the requests go through it, and no_proxy keeps
-# them away from it.
+# (a local one that records what it forwards), the requests go through it, an https address
+# through https_proxy asks it for a tunnel, and no_proxy keeps them away from it.
 # Usage: wget_script_test.sh path/to/wget.sh path/to/page.html path/to/kalvores-ecb path/to/ecb.xml VERSION
 set -u
 
@@ -272,6 +272,13 @@ class Proxy(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    # A tunnel for an https address: recorded, and refused.
+    def do_CONNECT(self):
+        print("tunnel", self.path, self.headers.get("User-Agent"), file=sys.stderr, flush=True)
+        self.send_response(403)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
 server.daemon_threads = True
 print("proxy on port", server.server_address[1], flush=True)
@@ -298,6 +305,13 @@ else
     check proxy-ecb ecb "not downloaded"
     grep -qx "proxied http://ecb.test/ecb.xml $AGENT" "$WORK/proxy.log" ||
         fail "proxy-ecb: the proxy did not forward the ECB's file: $(cat "$WORK/proxy.log")"
+    # An https address goes through https_proxy, which is asked for a tunnel (and refuses it).
+    export https_proxy="http://127.0.0.1:$PROXY_PORT"
+    run https-proxy "https://bank.test/page.html" "http://ecb.test/ecb.xml" here
+    check https-proxy ecb "not downloaded"
+    grep -qx "tunnel bank.test:443 $AGENT" "$WORK/proxy.log" ||
+        fail "https-proxy: the proxy was not asked for the bank's page: $(cat "$WORK/proxy.log")"
+    unset https_proxy
     before=$(grep -c '^proxied' "$WORK/proxy.log")
     export no_proxy="127.0.0.1"
     run not-proxied "$SITE/page.html" "$SITE/ecb.xml" here
