@@ -54,8 +54,9 @@ Page custom DailyUpdatePage DailyUpdatePageLeave
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; French only, as the program is: its own pages and texts are French whatever the system's
+; language, and so are the installer's buttons and pages.
 !insertmacro MUI_LANGUAGE "French"
-!insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
     SetShellVarContext current
