@@ -124,19 +124,34 @@ void TLocalWeb::Handle(sockets::TSocket client) {
         m_requests.push_back(request);
     }
     m_changed.notify_all();
-    sockets::SendAll(client, Answer(request));
-}
-
-std::string TLocalWeb::Answer(const TWebRequest& request) {
     if (m_forwardPort != 0) {
-        if (request.method == "CONNECT") return Response(403, "Forbidden", "");
-        return Forward(request);
+        sockets::SendAll(client, request.method == "CONNECT" ? Response(403, "Forbidden", "") : Forward(request));
+        return;
     }
+    std::string answer;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_answers.find(request.target);
+        answer = found == m_answers.end() ? Response(404, "Not Found", "no such page\n")
+                                          : Response(found->second.status, found->second.status == 200 ? "OK" : "Error",
+                                                     found->second.body);
+    }
+    // A held answer trickles, a byte every half second, its last byte kept back until it is let
+    // go: the download program sees a slow server, never a stalled one, however long the test
+    // takes meanwhile.
+    std::size_t sent = 0;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopping || m_held.count(request.target) == 0; });
-    const auto answer = m_answers.find(request.target);
-    if (answer == m_answers.end()) return Response(404, "Not Found", "no such page\n");
-    return Response(answer->second.status, answer->second.status == 200 ? "OK" : "Error", answer->second.body);
+    while (!m_stopping && m_held.count(request.target) != 0) {
+        if (sent + 1 < answer.size()) {
+            lock.unlock();
+            if (!sockets::SendAll(client, answer.substr(sent, 1))) return;
+            ++sent;
+            lock.lock();
+        }
+        m_changed.wait_for(lock, std::chrono::milliseconds(500));
+    }
+    lock.unlock();
+    sockets::SendAll(client, answer.substr(sent));
 }
 
 // The request to the test's server, by the path of its absolute address, with its user agent;

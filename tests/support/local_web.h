@@ -41,7 +41,8 @@ public:
 
     // `path` answers `body` with `status`; paths not given answer 404.
     void Serve(const std::string& path, const std::string& body, int status = 200);
-    // Requests of `path` wait for Release(path) before they are answered.
+    // Answers of `path` are held back until Release(path): they come a byte every half second
+    // meanwhile, their last byte only once let go.
     void Hold(const std::string& path);
     void Release(const std::string& path);
     // A proxy to the server at 127.0.0.1:`port`.
@@ -58,7 +59,6 @@ private:
     };
     void AcceptLoop();
     void Handle(sockets::TSocket client);
-    std::string Answer(const TWebRequest& request);
     std::string Forward(const TWebRequest& request);
 
     sockets::TSocket m_listener = sockets::kNoSocket;
