@@ -90,17 +90,25 @@ ensure_deb_src() {
   $sudo apt-get update
 }
 
+# fetch_source PACKAGE VERSION FOLDER: Debian's source package, that version if the mirror still
+# has it, unpacked in FOLDER; prints the source folder's path.
+fetch_source() {
+  ensure_deb_src >&2
+  (cd "$3" && { apt-get source "$1=$2" || apt-get source "$1"; }) > "$3/source.log" 2>&1 \
+    || { cat "$3/source.log" >&2; exit 1; }
+  local src
+  src=$(find "$3" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1)
+  [ -n "$src" ] || { echo "No $1 source folder in $3" >&2; exit 1; }
+  printf '%s\n' "$src"
+}
+
 build_qt() {
   local t0=$SECONDS work=$cache/qt-work-$qt_key
   say "Qt base $qt_version for Windows: building into $qt_prefix (once; about 20 minutes on 2 cores)"
   rm -rf "$qt_prefix" "$work"
   mkdir -p "$work/src" "$work/build"
-  ensure_deb_src
-  (cd "$work/src" && { apt-get source "qt6-base=$qt_version" || apt-get source qt6-base; }) > "$work/source.log" 2>&1 \
-    || { cat "$work/source.log"; exit 1; }
   local src
-  src=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-  [ -n "$src" ] || { echo "No qt6-base source folder in $work/src" >&2; exit 1; }
+  src=$(fetch_source qt6-base "$qt_version" "$work/src")
   echo "Source: $src"
   # A fresh build folder every time: configure keeps earlier answers in its cache.
   if ! (cd "$work/build" && "$src/configure" -prefix "$qt_prefix" "${qt_options[@]}" -- \
@@ -165,11 +173,7 @@ if [ ! -f "$curl_prefix/.kalvores-complete" ]; then
   work=$cache/curl-work
   rm -rf "$curl_prefix" "$work"
   mkdir -p "$work"
-  ensure_deb_src
-  (cd "$work" && { apt-get source "curl=$curl_version" || apt-get source curl; }) > "$work/source.log" 2>&1 \
-    || { cat "$work/source.log"; exit 1; }
-  curl_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'curl-*' | head -n 1)
-  [ -n "$curl_src" ] || { echo "No curl source folder in $work" >&2; exit 1; }
+  curl_src=$(fetch_source curl "$curl_version" "$work")
   { cmake -S "$curl_src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_INSTALL_PREFIX="$curl_prefix" "${curl_options[@]}" \
     && cmake --build "$work/build" --parallel "$jobs" && cmake --install "$work/build"; } > "$work/build.log" 2>&1 \

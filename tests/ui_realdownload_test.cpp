@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -47,8 +46,7 @@ public:
             m_ready = !QStandardPaths::findExecutable("wget").isEmpty();
             return;
         }
-        const char* root = std::getenv("SystemRoot");
-        m_installed = fs::path(root != nullptr ? root : "C:\\windows") / "System32" / "curl.exe";
+        m_installed = SystemCurl();
         if (!fs::exists(m_installed)) {
             fs::copy_file(built, m_installed);
             m_own = true;

@@ -92,16 +92,19 @@ server.daemon_threads = True
 print("serving on port", server.server_address[1], flush=True)
 server.serve_forever()
 PY
+# The port that the local server of process PID says in LOG once it listens; empty if it ends
+# first. As long as it runs, for 5 minutes at most: a limit against a hang, not a measure.
+port_of() {
+    for _ in $(seq 3000); do
+        found=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$2" | head -n 1)
+        [ -n "$found" ] && { echo "$found"; return; }
+        kill -0 "$1" 2>/dev/null || return
+        sleep 0.1
+    done
+}
 python3 -u "$WORK/server.py" "$WORK/site" "$STALL" > "$WORK/server.log" 2>&1 &
 SERVER=$!
-PORT=""
-# As long as the server runs, for 5 minutes at most: a limit against a hang, not a measure.
-for _ in $(seq 3000); do
-    PORT=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$WORK/server.log" | head -n 1)
-    [ -n "$PORT" ] && break
-    kill -0 "$SERVER" 2>/dev/null || break
-    sleep 0.1
-done
+PORT=$(port_of "$SERVER" "$WORK/server.log")
 if [ -z "$PORT" ]; then
     echo "FAILED: the local web server did not start:"
     cat "$WORK/server.log"
@@ -286,13 +289,7 @@ server.serve_forever()
 PY
 python3 -u "$WORK/proxy.py" "$SITE" > "$WORK/proxy.log" 2>&1 &
 PROXY=$!
-PROXY_PORT=""
-for _ in $(seq 3000); do
-    PROXY_PORT=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$WORK/proxy.log" | head -n 1)
-    [ -n "$PROXY_PORT" ] && break
-    kill -0 "$PROXY" 2>/dev/null || break
-    sleep 0.1
-done
+PROXY_PORT=$(port_of "$PROXY" "$WORK/proxy.log")
 if [ -z "$PROXY_PORT" ]; then
     fail "the local proxy did not start: $(cat "$WORK/proxy.log")"
 else

@@ -96,6 +96,11 @@ std::string LineByLineCopy(const std::string& text) {
 std::filesystem::path Fixture(const std::string& name) { return std::filesystem::path(KALVORES_FIXTURES) / name; }
 std::filesystem::path DistFile(const std::string& name) { return std::filesystem::path(KALVORES_DIST) / name; }
 
+std::filesystem::path SystemCurl() {
+    const char* root = std::getenv("SystemRoot");
+    return std::filesystem::path(root != nullptr ? root : "C:\\windows") / "System32" / "curl.exe";
+}
+
 std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber) {
     return doing + " \"" + (std::filesystem::current_path() / name).string() + "\" : " + std::strerror(errorNumber);
 }

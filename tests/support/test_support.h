@@ -37,6 +37,8 @@ std::string LineByLineCopy(const std::string& text);
 // A file of the test fixtures (tests/fixtures) or of dist/.
 std::filesystem::path Fixture(const std::string& name);
 std::filesystem::path DistFile(const std::string& name);
+// Where Windows 10 and later keep their curl.exe, which wget.bat falls back on (Windows only).
+std::filesystem::path SystemCurl();
 
 // The input/output error's message as the user reads it, for a file of the current folder:
 // `doing` ("Impossible d'ouvrir le fichier") and the system's reason for `errorNumber`.

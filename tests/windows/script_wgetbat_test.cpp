@@ -32,11 +32,6 @@ struct TRun {
     std::string log;  // the stand-in's calls
 };
 
-fs::path SystemCurl() {
-    const char* root = std::getenv("SystemRoot");
-    return fs::path(root != nullptr ? root : "C:\\windows") / "System32" / "curl.exe";
-}
-
 // Runs wget.bat as the program's interpreter would, in the current folder, against `url` for
 // the bank's page and `ecbUrl` for the ECB's file, with or without the converter beside it.
 TRun RunScript(TProgram program, const std::string& url, const std::string& ecbUrl = "standin:missing",
