@@ -13,4 +13,12 @@ export WINEPATH="$KALVORES_WINE_DLLPATH"
 for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
     eval "export WINE$name=\"\$$name\""
 done
-exec wine "$@" </dev/null
+# A program that fails without reaching its own output (a library not loaded, a crash at start)
+# says nothing of why: its status is said here. Wine gives the low byte of the Windows code:
+# 53 for 0xC0000135 (a DLL not found), 5 for 0xC0000005 (an access violation).
+status=0
+wine "$@" </dev/null || status=$?
+if [ "$status" -ne 0 ]; then
+    printf 'wine-run.sh: %s ended with status %d\n' "$1" "$status" >&2
+fi
+exit "$status"
