@@ -1,6 +1,7 @@
 // The rate update's engine (see update.h).
 #include "update.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -39,6 +40,9 @@ TUpdateEngine::TUpdateEngine(QObject* parent) : QObject(parent), prCmd(NewComman
     // Output that comes between updates belongs to the one that has ended; it would be discarded
     // when the next one starts, and is dropped now so that a chatty child cannot fill the memory.
     prCmd->DropUnwanted([this] { return tiCmd->isActive(); });
+    // The script finds the converter beside this program, wherever the PATH points.
+    prCmd->SetVariable(QString::fromLatin1(kProgramDirVariable),
+                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 TUpdateEngine::~TUpdateEngine() = default;

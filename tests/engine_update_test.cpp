@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -76,6 +77,28 @@ TEST(UpdateEngine, TellsHowEachUpdateEnds) {
         };
         EXPECT_EQ(count(told.output), count(c.shown)) << told.output;
     }
+}
+
+// The script is told the folder of the installed programs (this program's), in the system's
+// form, whatever the environment said before; the rest of the environment is the program's.
+TEST(UpdateEngine, TellsTheScriptTheProgramsFolder) {
+    TTempDir dir;
+    qputenv(kProgramDirVariable, "elsewhere");
+    qputenv("KALVORES_TEST_OWN", "kept");
+    TFakeScript()
+        .PrintVariable("programs: ", kProgramDirVariable)
+        .PrintVariable("own: ", "KALVORES_TEST_OWN")
+        .Print("WGET error: none")
+        .Install();
+    TUpdateEngine engine;
+    TTold told(engine);
+    engine.StartDownload();
+    ASSERT_TRUE(RunUntil([&] { return !engine.Updating(); }, kHangMs));
+    qunsetenv(kProgramDirVariable);
+    qunsetenv("KALVORES_TEST_OWN");
+    const std::string folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+    EXPECT_NE(told.output.find("programs: " + folder + "\n"), std::string::npos) << told.output;
+    EXPECT_NE(told.output.find("own: kept\n"), std::string::npos) << told.output;
 }
 
 // Every update writes the command first, then the line of the end report, whose lead is new for

@@ -207,7 +207,8 @@ TEST(Unattended, TheUserFolder) {
 
 #if !defined(Q_OS_WIN)
 // Installed, the program seeds the user's folder from share/kalvores beside its bin, never
-// replacing a file there, and its download script finds the programs beside it on the PATH.
+// replacing a file there, and its download script finds the programs beside it by the folder it
+// is handed, with a PATH that does not lead there (a schedule's bare one).
 TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
     TTempDir dir;
     fs::create_directories("prefix/bin");
@@ -218,12 +219,15 @@ TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
     WriteFile("prefix/share/kalvores/kalvores.txt", ReadFile(DistFile("kalvores.txt")));
     WriteFile("prefix/share/kalvores/wget.bat", "rem the batch file\r\n");
     WriteFile("prefix/share/kalvores/wget.sh",
-              "kalvores-ecb\ncp \"$KALVORES_TEST_PAGE\" kalvores.tmp\necho 'kalvores.tmp successfully downloaded.'\n");
+              "\"$KALVORES_PROGRAM_DIR/kalvores-ecb\"\ncp \"$KALVORES_TEST_PAGE\" kalvores.tmp\n"
+              "echo 'kalvores.tmp successfully downloaded.'\n");
     fs::create_directories("rates");
     WriteFile("rates/wget.bat", "rem my own\r\n");  // never replaced
     const QString top = QString::fromStdString(dir.Path().string());
     TUpdater update({"--user-folder"},
-                    {{"KALVORES_HOME", top + "/rates"}, {"KALVORES_TEST_PAGE", QString::fromUtf8(Fixture("download/page.html").string())}},
+                    {{"KALVORES_HOME", top + "/rates"},
+                     {"KALVORES_TEST_PAGE", QString::fromUtf8(Fixture("download/page.html").string())},
+                     {"PATH", QStringLiteral("/usr/bin:/bin")}},
                     top + "/prefix/bin/kalvores-update");
     EXPECT_EQ(update.Status(), 0) << update.Output();
     EXPECT_TRUE(update.Shows("the converter beside the program\n")) << update.Output();

@@ -14,7 +14,7 @@
 
 // The interpreter of the update as a child process: no arguments, pipes of its own on its
 // standard streams (standard error joined to standard output, in order), a hidden window, and
-// the program's working folder and environment.
+// the program's working folder and environment, with the variables of SetVariable more.
 //
 // Its output is read only when asked: between two reads it waits in the pipe, or in a buffer of
 // the size of what came since the last read, so that a child writing without end blocks on a
@@ -60,6 +60,9 @@ public:
     // Output that comes while `wanted` says no is dropped as it comes, where the system would
     // otherwise keep it in the program's memory.
     virtual void DropUnwanted(std::function<bool()> wanted) = 0;
+    // A variable of the interpreter's environment besides the program's own (replacing one of
+    // that name), from the next start on.
+    virtual void SetVariable(const QString& name, const QString& value) = 0;
     // The program started in place of the interpreter (a test's nonexistent one, or a recorder
     // of its input), with its arguments (no double quotes in them).
     virtual void SetProgram(const QString& program, const QStringList& arguments = {}) = 0;
@@ -72,5 +75,7 @@ QByteArray DownloadCommand();
 // The command, written after DownloadCommand(), by which the interpreter reports the script's
 // end: a line holding `lead` and the script's exit status.
 QByteArray EndReportCommand(const std::string& lead);
+// The variable that hands the script the folder of the installed programs (the converter's).
+inline constexpr const char* kProgramDirVariable = "KALVORES_PROGRAM_DIR";
 // The file name of the download script that the command runs, in the program's working folder.
 const char* DownloadScriptName();

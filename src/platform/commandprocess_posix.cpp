@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -28,7 +29,8 @@ public:
         m_process->setProgram(QStringLiteral("/bin/sh"));
         m_process->setArguments({});
         m_process->setProcessChannelMode(QProcess::MergedChannels);
-        // No working folder or environment of its own: the child inherits the program's.
+        // No working folder of its own: the child inherits the program's, and its environment
+        // (with the variables of SetVariable, set at each start).
         m_process->setWorkingDirectory(QString());
         // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
         m_process->setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
@@ -57,6 +59,11 @@ public:
     }
 
     void Start() override {
+        if (!m_variables.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(m_variables);
+            m_process->setProcessEnvironment(environment);
+        }
         m_process->start();
         if (!m_process->waitForStarted()) throw std::runtime_error(m_process->errorString().toStdString());
     }
@@ -72,6 +79,7 @@ public:
     }
     void DropWaiting() override { m_process->readAll(); }
     void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
+    void SetVariable(const QString& name, const QString& value) override { m_variables.insert(name, value); }
     void SetProgram(const QString& program, const QStringList& arguments) override {
         m_process->setProgram(program);
         m_process->setArguments(arguments);
@@ -80,6 +88,7 @@ public:
 private:
     QProcess* m_process = new QProcess;
     std::function<bool()> m_wanted;
+    QProcessEnvironment m_variables;  // the ones set besides the program's environment
 };
 
 }  // namespace

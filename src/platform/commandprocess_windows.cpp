@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -89,10 +92,12 @@ public:
         startup.lpAttributeList = list;
         PROCESS_INFORMATION started{};
         std::wstring commandLine = L"\"" + program + L"\"" + m_arguments;
-        // No console window of its own; the program's environment and working folder.
+        // No console window of its own; the program's environment (with the variables of
+        // SetVariable) and working folder.
+        std::vector<wchar_t> environment = Environment();
         const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                       &startup.StartupInfo, &started);
+                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                                       environment.data(), nullptr, &startup.StartupInfo, &started);
         const DWORD error = GetLastError();
         DeleteProcThreadAttributeList(list);
         // The child's end of its input is kept, not inheritable, to tell when the pipe is empty.
@@ -156,6 +161,10 @@ public:
     // The output stays in the pipe, whose size bounds it; the child waits while it is full.
     void DropUnwanted(std::function<bool()>) override {}
 
+    void SetVariable(const QString& name, const QString& value) override {
+        m_variables[name.toUpper().toStdWString()] = name.toStdWString() + L"=" + value.toStdWString();
+    }
+
     void SetProgram(const QString& program, const QStringList& arguments) override {
         m_program = QDir::toNativeSeparators(program).toStdWString();
         m_arguments.clear();
@@ -165,6 +174,32 @@ public:
 private:
     static constexpr DWORD kPipeSize = 65536;
     static constexpr int kPumpMs = 5;
+
+    // The program's environment block with the variables of SetVariable in place of those of
+    // the same name (names compare without case), in the order of their names, as Windows keeps it.
+    std::vector<wchar_t> Environment() const {
+        std::map<std::wstring, std::wstring> entries;  // by upper-case name
+        if (wchar_t* block = GetEnvironmentStringsW()) {
+            for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+                const std::wstring text(entry);
+                // Names may begin with "=" (the drives' current folders): the name's end is the next one.
+                const std::size_t end = text.find(L'=', 1);
+                std::wstring name = text.substr(0, end);
+                for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+                entries.emplace(std::move(name), text);
+            }
+            FreeEnvironmentStringsW(block);
+        }
+        for (const auto& [name, entry] : m_variables) entries[name] = entry;
+        std::vector<wchar_t> result;
+        for (const auto& [name, entry] : entries) {
+            result.insert(result.end(), entry.begin(), entry.end());
+            result.push_back(L'\0');
+        }
+        result.push_back(L'\0');
+        if (entries.empty()) result.push_back(L'\0');
+        return result;
+    }
 
     // Whether the interpreter has read all that was written to it; true where that cannot be
     // told (the lines then go one per pump tick).
@@ -204,6 +239,7 @@ private:
 
     std::wstring m_program;  // empty: the system's cmd.exe
     std::wstring m_arguments;  // each after a blank, quoted
+    std::map<std::wstring, std::wstring> m_variables;  // "NAME=value" by upper-case name
     HANDLE m_process = nullptr;
     HANDLE m_input = nullptr;   // the program's end of the child's standard input
     HANDLE m_inputReader = nullptr;  // a copy of the child's end of it, only to look into it

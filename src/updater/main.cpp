@@ -105,11 +105,9 @@ private:
     TPrinter& m_printer;
 };
 
-QString Environment(const char* name) { return qEnvironmentVariable(name); }
-
 // Makes the user's folder if needed and copies into it the installed files that it lacks, never
-// replacing one; then the converter beside this program is found on the PATH, as the launcher
-// does. False, with the reason, when the folder cannot be made.
+// replacing one. False, with the reason, when the folder cannot be made. (The script finds the
+// converter beside this program by the folder that the engine hands it, not by the PATH.)
 bool PrepareUserFolder(const QString& folder, std::string& reason) {
     if (!QDir().mkpath(folder)) {
         reason = "Impossible de créer le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
@@ -127,9 +125,6 @@ bool PrepareUserFolder(const QString& folder, std::string& reason) {
             QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
         }
     }
-    const QString path = Environment("PATH");
-    const QByteArray separator(1, QDir::listSeparator().toLatin1());
-    qputenv("PATH", QDir::toNativeSeparators(here).toLocal8Bit() + (path.isEmpty() ? QByteArray() : separator + path.toLocal8Bit()));
     return true;
 }
 
