@@ -37,9 +37,7 @@ TUpdateEngine::TUpdateEngine(QObject* parent) : QObject(parent), prCmd(NewComman
     tiCmd->setTimerType(Qt::PreciseTimer);
     tiCmd->setInterval(1);
     connect(tiCmd, &QTimer::timeout, this, &TUpdateEngine::tiCmdTimer);
-    // Output that comes between updates belongs to the one that has ended; it would be discarded
-    // when the next one starts, and is dropped now so that a chatty child cannot fill the memory.
-    prCmd->DropUnwanted([this] { return tiCmd->isActive(); });
+    prCmd->OnOutput([this] { Wake(); });
     // The script finds the converter beside this program, wherever the PATH points.
     prCmd->SetVariable(QString::fromLatin1(kProgramDirVariable),
                        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
@@ -62,16 +60,19 @@ void TUpdateEngine::StartDownload() {
     TCommandProcess& process = *prCmd;
     // A new interpreter when the former one has ended, whatever ended it.
     if (!process.Running()) {
+        m_runs.clear();
+        m_scanTail.clear();
         try {
             process.Start();
         } catch (...) {
-            if (!Updating()) m_lock.Release();
+            ReleaseIfDone();
             throw;
         }
     }
     tiCmd->start();
+    process.SetWatching(true);
     // Output still waiting belongs to an earlier update: its marker must not end this one.
-    process.DropWaiting();
+    process.DropWaiting([this](std::string_view bytes) { SeeOutput(bytes); });
     m_console.Reset();
     m_decoder.Reset();
     const std::string lead = NewEndLead();
@@ -95,8 +96,10 @@ void TUpdateEngine::StartDownload() {
     // lead. How the two lines reach the interpreter is the platform's (see TCommandProcess::Write).
     QByteArray command = DownloadCommand();
     command += EndReportCommand(lead);
+    m_runs.push_back(lead);
     // An interpreter that cannot take the command will never give a marker.
     if (!process.Write(std::string_view(command.constData(), static_cast<std::size_t>(command.size())))) {
+        m_runs.pop_back();
         EndWithoutMarker();
     }
 }
@@ -112,14 +115,64 @@ void TUpdateEngine::EndWithoutMarker() {
 }
 
 void TUpdateEngine::Finish(bool success) {
-    if (success) {
-        emit Succeeded(kPageFile);
-    } else {
-        emit Failed();
+    struct THandling {
+        bool& flag;
+        explicit THandling(bool& f) : flag(f) { flag = true; }
+        ~THandling() { flag = false; }
+    };
+    {
+        const THandling handling(m_handling);
+        if (success) {
+            emit Succeeded(kPageFile);
+        } else {
+            emit Failed();
+        }
     }
-    // The owner has handled the end (the extraction has written the rate file): the folder is free,
-    // unless the handler has started the next update meanwhile.
-    if (!Updating()) m_lock.Release();
+    // The owner has handled the end (the extraction has written the rate file): the folder is free
+    // once the script's runs have all returned, unless the handler has started the next update.
+    ReleaseIfDone();
+}
+
+void TUpdateEngine::SeeOutput(std::string_view bytes) {
+    if (m_runs.empty() || bytes.empty()) return;
+    // The interpreter runs the commands in the order they came: a run's end is the end of every
+    // one before it. The leads are all of one length.
+    const std::size_t keep = m_runs.front().size() - 1;
+    const std::string joint = m_scanTail + std::string(bytes.substr(0, std::min(bytes.size(), keep)));
+    for (std::size_t i = m_runs.size(); i > 0; --i) {
+        const std::string& lead = m_runs[i - 1];
+        if (joint.find(lead) != std::string::npos || bytes.find(lead) != std::string_view::npos) {
+            m_runs.erase(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (bytes.size() >= keep) {
+        m_scanTail.assign(bytes.substr(bytes.size() - keep));
+    } else {
+        m_scanTail.append(bytes);
+        if (m_scanTail.size() > keep) m_scanTail.erase(0, m_scanTail.size() - keep);
+    }
+}
+
+void TUpdateEngine::Wake() {
+    if (Updating()) return;  // the timer reads
+    // Between updates the output is nobody's: it is dropped as it comes (so that a chatty child
+    // cannot fill the memory), after the ends of runs are looked for in it.
+    prCmd->DropWaiting([this](std::string_view bytes) { SeeOutput(bytes); });
+    ReleaseIfDone();
+}
+
+void TUpdateEngine::ReleaseIfDone() {
+    if (Updating() || m_handling || !m_lock.Held()) return;
+    if (!m_runs.empty() && prCmd->Running()) {
+        prCmd->SetWatching(true);  // the output is watched for the last run's end
+        return;
+    }
+    m_runs.clear();
+    m_scanTail.clear();
+    prCmd->SetWatching(false);
+    m_lock.Release();
+    emit Idle();
 }
 
 void TUpdateEngine::tiCmdTimer() {
@@ -143,6 +196,7 @@ void TUpdateEngine::Tick() {
         const std::size_t count = prCmd->Read(m_readBuffer.data(), std::min<std::size_t>(left, kReadSize));
         if (count == 0) break;
         left -= std::min(left, count);
+        SeeOutput(std::string_view(m_readBuffer.data(), count));
         m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), count)));
     }
     if (std::string text = m_console.TakeText(kConsoleBytesPerTick); !text.empty()) emit Output(text);

@@ -12,9 +12,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/console.h"
@@ -35,14 +37,19 @@ public:
     // another update holds it), the interpreter if it is not running (throws std::runtime_error
     // when it cannot start), the timer, then Started, then the command. A second call while an
     // update runs starts it again over the same interpreter. A script missing from the working
-    // folder ends the update at once, with a console line that names it. The lock is held until
-    // the owner has handled Succeeded or Failed (the extraction included).
+    // folder ends the update at once, with a console line that names it.
+    //
+    // The lock is held until the owner has handled Succeeded or Failed (the extraction included)
+    // and the interpreter has run everything the updates gave it: every run of the script that
+    // was written to it, a second one queued by a second call included, has returned (its end
+    // report has come), or the interpreter has ended. Then Idle.
     void StartDownload();
 
     // Whether an update is running (its timer is on).
     bool Updating() const;
     // Whether this engine holds the folder's lock: from the start of an update to the end of the
-    // owner's handling of its outcome (the extraction's writes included).
+    // owner's handling of its outcome (the extraction's writes included), and on until the
+    // script's last run has returned to the interpreter.
     bool HoldsLock() const { return m_lock.Held(); }
 
     // The markers of lines that the owner tests besides the output (text typed into its console),
@@ -69,6 +76,8 @@ signals:
     void Failed();
     // Another update holds the working folder's lock: this one has not started.
     void Busy();
+    // The folder's lock has been released: no run of the script is left.
+    void Idle();
 
 private:
     void tiCmdTimer();
@@ -76,6 +85,10 @@ private:
     void EndWithoutMarker();
     void Stop();
     void Finish(bool success);
+    // Output that is not the update's, or comes while none runs: the ends of runs are looked for.
+    void SeeOutput(std::string_view bytes);
+    void Wake();
+    void ReleaseIfDone();
 
     std::unique_ptr<TCommandProcess> prCmd;
     QTimer* tiCmd = nullptr;
@@ -84,4 +97,7 @@ private:
     std::vector<char> m_readBuffer;
     std::function<kalvores::TMarkers()> m_extraMarkers;
     TUpdateLock m_lock;
+    std::deque<std::string> m_runs;  // the end leads of the runs written and not yet ended, oldest first
+    std::string m_scanTail;          // the last bytes seen, for a lead cut between two reads
+    bool m_handling = false;         // the owner is handling an outcome
 };

@@ -307,6 +307,47 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
     EXPECT_TRUE(dialogs.reports.empty());
 }
 
+// A second "Mise-à-jour" while the first runs queues a second run of the script: the first
+// marker ends the update, and the folder stays the window's until the queued run has returned.
+TEST(Unattended, AQueuedRunKeepsTheFolder) {
+    TTempDir dir;
+    MakeFolder(TFakeScript()
+                   .MakeEmptyFile("running")
+                   .AwaitFile("go")
+                   .Remove("go")
+                   .Remove("running")
+                   .Copy("page.src", "kalvores.tmp")
+                   .Print(kSuccess));
+    TDialogRecorder dialogs;
+    TProgram program;
+    Main().mFileUpdate->trigger();
+    Main().mFileUpdate->trigger();
+    ASSERT_TRUE(RunUntil([] { return Exists("running"); }, kHangMs));
+    WriteFile("go", "");
+    // The first run's marker ends the update: the new rates show.
+    ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() == kNewTitle; }, kHangMs));
+    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    // The queued run goes on: the folder is still taken.
+    ASSERT_TRUE(RunUntil([] { return Exists("running"); }, kHangMs));
+    EXPECT_TRUE(fKalvores->Update().HoldsLock());
+    {
+        TUpdater update;
+        EXPECT_EQ(update.Status(), 5) << update.Output();
+        EXPECT_EQ(update.Lines(), std::vector<std::string>{ConsoleCodePage(kBusyLine)}) << update.Output();
+    }
+    TUpdateLock lock;
+    EXPECT_FALSE(lock.TryTake(QDir::currentPath()));
+    // Its end frees the folder, and its marker, which comes after the update, changes nothing.
+    WriteFile("go", "");
+    ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
+    EXPECT_FALSE(Exists("running"));
+    EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
+    lock.Release();
+    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.reports.empty());
+}
+
 // Rates written by another process come into an open window with the user's choices: the
 // order, the list option, both currencies where the new list still has them, the amount; the
 // result, computed from the former rates, goes.

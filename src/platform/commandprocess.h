@@ -55,11 +55,15 @@ public:
     virtual std::size_t BytesWaiting() = 0;
     // Reads up to `size` bytes of its output; does not block while BytesWaiting() is not 0.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-    // Drops the output waiting now.
-    virtual void DropWaiting() = 0;
-    // Output that comes while `wanted` says no is dropped as it comes, where the system would
-    // otherwise keep it in the program's memory.
-    virtual void DropUnwanted(std::function<bool()> wanted) = 0;
+    // Drops the output waiting now; `seen`, if given, is shown each piece of it first.
+    virtual void DropWaiting(const std::function<void(std::string_view)>& seen = {}) = 0;
+    // `wake` is called from the event loop when output comes or the interpreter ends: on POSIX
+    // systems whenever that happens (the program reads the pipe into its own buffer as output
+    // comes, so the owner must drop what it does not want then); on Windows, where the output
+    // waits in the pipe, only while watching is on, within kWatchMs of its coming.
+    virtual void OnOutput(std::function<void()> wake) = 0;
+    virtual void SetWatching(bool on) = 0;
+    static constexpr int kWatchMs = 25;
     // A variable of the interpreter's environment besides the program's own (replacing one of
     // that name), from the next start on.
     virtual void SetVariable(const QString& name, const QString& value) = 0;

@@ -35,7 +35,10 @@ public:
         // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
         m_process->setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
         QObject::connect(m_process, &QProcess::readyRead, m_process, [this] {
-            if (m_wanted && !m_wanted()) m_process->readAll();
+            if (m_wake) m_wake();
+        });
+        QObject::connect(m_process, &QProcess::finished, m_process, [this] {
+            if (m_wake) m_wake();
         });
     }
 
@@ -77,8 +80,12 @@ public:
     std::size_t Read(char* buffer, std::size_t size) override {
         return static_cast<std::size_t>(std::max<qint64>(0, m_process->read(buffer, static_cast<qint64>(size))));
     }
-    void DropWaiting() override { m_process->readAll(); }
-    void DropUnwanted(std::function<bool()> wanted) override { m_wanted = std::move(wanted); }
+    void DropWaiting(const std::function<void(std::string_view)>& seen) override {
+        const QByteArray dropped = m_process->readAll();
+        if (seen && !dropped.isEmpty()) seen(std::string_view(dropped.constData(), static_cast<std::size_t>(dropped.size())));
+    }
+    void OnOutput(std::function<void()> wake) override { m_wake = std::move(wake); }
+    void SetWatching(bool) override {}  // readyRead comes anyway
     void SetVariable(const QString& name, const QString& value) override { m_variables.insert(name, value); }
     void SetProgram(const QString& program, const QStringList& arguments) override {
         m_process->setProgram(program);
@@ -87,7 +94,7 @@ public:
 
 private:
     QProcess* m_process = new QProcess;
-    std::function<bool()> m_wanted;
+    std::function<void()> m_wake;
     QProcessEnvironment m_variables;  // the ones set besides the program's environment
 };
 

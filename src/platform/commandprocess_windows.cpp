@@ -28,6 +28,11 @@ public:
     TWindowsCommandProcess() {
         m_pump.setInterval(kPumpMs);
         QObject::connect(&m_pump, &QTimer::timeout, [this] { WritePending(); });
+        // An anonymous pipe tells nobody that bytes came: it is looked into while watched.
+        m_watch.setInterval(kWatchMs);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            if (m_wake && (BytesWaiting() > 0 || !Running())) m_wake();
+        });
     }
     ~TWindowsCommandProcess() override {
         // What still waits is written as it is: the interpreter then reads the end of its input.
@@ -149,17 +154,22 @@ public:
         return got;
     }
 
-    void DropWaiting() override {
+    void DropWaiting(const std::function<void(std::string_view)>& seen) override {
         std::vector<char> buffer(kPipeSize);
         for (std::size_t left = BytesWaiting(); left > 0;) {
             const std::size_t got = Read(buffer.data(), std::min(left, buffer.size()));
             if (got == 0) break;
+            if (seen) seen(std::string_view(buffer.data(), got));
             left -= std::min(left, got);
         }
     }
 
     // The output stays in the pipe, whose size bounds it; the child waits while it is full.
-    void DropUnwanted(std::function<bool()>) override {}
+    void OnOutput(std::function<void()> wake) override { m_wake = std::move(wake); }
+    void SetWatching(bool on) override {
+        if (!on) m_watch.stop();
+        else if (!m_watch.isActive()) m_watch.start();
+    }
 
     void SetVariable(const QString& name, const QString& value) override {
         m_variables[name.toUpper().toStdWString()] = name.toStdWString() + L"=" + value.toStdWString();
@@ -247,6 +257,8 @@ private:
     DWORD m_processId = 0;
     std::deque<std::string> m_pending;  // lines not yet written, each ended by its LF
     QTimer m_pump;
+    QTimer m_watch;  // looks for output or the end while watching is on
+    std::function<void()> m_wake;
 };
 
 }  // namespace

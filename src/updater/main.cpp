@@ -185,8 +185,13 @@ int main(int argc, char* argv[]) {
     auto finish = [&](int status) {
         host.Raise(status);
         done = true;
-        QCoreApplication::exit(0);
+        // The folder is the update's until its script has returned to the interpreter (what it
+        // does after its marker included): the program ends when the engine lets the lock go.
+        if (!engine.HoldsLock()) QCoreApplication::exit(0);
     };
+    QObject::connect(&engine, &TUpdateEngine::Idle, [&] {
+        if (done) QCoreApplication::exit(0);
+    });
     QObject::connect(&engine, &TUpdateEngine::Output, [&](const std::string& text) { printer.Text(text); });
     QObject::connect(&engine, &TUpdateEngine::Busy, [&] {
         printer.Line(std::string(kUpdateErrorCaption) + " : " + kUpdateBusyText);
