@@ -240,6 +240,10 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     connect(m_update, &TUpdateEngine::Succeeded, this, &TfKalvores::UpdateSucceeded);
     connect(m_update, &TUpdateEngine::Failed, this, &TfKalvores::UpdateFailed);
     connect(m_update, &TUpdateEngine::Busy, this, &TfKalvores::UpdateBusy);
+    // The folder cannot hold the update's lock: told like any other update failure.
+    connect(m_update, &TUpdateEngine::LockFailed, this, [this](const std::string& text) {
+        RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, text, TMsgKind::Error); });
+    });
     connect(m_rateWatch, &TRateFileWatch::Changed, this, &TfKalvores::ShowNewRateFile);
     // Text typed into the console counts in the marker test like output.
     m_update->SetExtraMarkers([this] { return m_peers.console().TakeConsoleMarkers(); });

@@ -53,8 +53,13 @@ QString TUpdateEngine::ScriptPath() {
 
 void TUpdateEngine::StartDownload() {
     // Never two updates at once on one folder; a second one of this engine has the lock already.
-    if (!m_lock.TryTake(QDir::currentPath())) {
-        emit Busy();
+    try {
+        if (!m_lock.TryTake(QDir::currentPath())) {
+            emit Busy();
+            return;
+        }
+    } catch (const TUpdateLockError& error) {
+        emit LockFailed(error.what());
         return;
     }
     TCommandProcess& process = *prCmd;

@@ -34,7 +34,7 @@ public:
     ~TUpdateEngine() override;
 
     // Starts an update: first the folder's lock (see TUpdateLock: Busy, and nothing else, when
-    // another update holds it), the interpreter if it is not running (throws std::runtime_error
+    // another update holds it; LockFailed, and nothing else, when it cannot be taken), the interpreter if it is not running (throws std::runtime_error
     // when it cannot start), the timer, then Started, then the command. A second call while an
     // update runs starts it again over the same interpreter. A script missing from the working
     // folder ends the update at once, with a console line that names it.
@@ -76,6 +76,9 @@ signals:
     void Failed();
     // Another update holds the working folder's lock: this one has not started.
     void Busy();
+    // The working folder's lock cannot be taken (see TUpdateLockError): `text`, in French, names
+    // the folder and the system's reason. The update has not started.
+    void LockFailed(const std::string& text);
     // The folder's lock has been released: no run of the script is left.
     void Idle();
 

@@ -307,6 +307,37 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
     EXPECT_TRUE(dialogs.reports.empty());
 }
 
+// A folder whose lock cannot be taken (here its lock file's name is a folder's, which even the
+// system's administrator cannot open as a file) is an update error in French, for the window
+// and for the program, that names the folder; nothing is started or written.
+TEST(Unattended, ALockThatCannotBeTakenIsAnUpdateError) {
+    TTempDir dir;
+    MakeFolder(TFakeScript().MakeEmptyFile("ran").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+    fs::create_directory(kLockFile);
+    const std::string former = ReadFile(kalvores::kRateFile);
+    const std::string folder = QDir::toNativeSeparators(QDir::currentPath()).toStdString();
+    const std::string text = "Pas de mise-à-jour possible dans le dossier \"" + folder + "\" : son fichier kalvores.lock";
+
+    TDialogRecorder dialogs;
+    TProgram program;
+    Main().mFileUpdate->trigger();
+    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Erreur mise-à-jour");
+    EXPECT_TRUE(dialogs.messages[0].text.starts_with(text)) << dialogs.messages[0].text;
+    EXPECT_EQ(dialogs.messages[0].kind, TMsgKind::Error);
+    EXPECT_TRUE(dialogs.reports.empty());
+
+    TUpdater update;
+    EXPECT_EQ(update.Status(), 4) << update.Output();
+    const std::vector<std::string> lines = update.Lines();
+    ASSERT_EQ(lines.size(), 1u) << update.Output();
+    EXPECT_TRUE(lines[0].starts_with(ConsoleCodePage("Erreur mise-à-jour : " + text))) << update.Output();
+    EXPECT_EQ(lines[0], ConsoleCodePage("Erreur mise-à-jour : " + dialogs.messages[0].text));
+    EXPECT_FALSE(Exists("ran"));
+    EXPECT_EQ(ReadFile(kalvores::kRateFile), former);
+}
+
 // A second "Mise-à-jour" while the first runs queues a second run of the script: the first
 // marker ends the update, and the folder stays the window's until the queued run has returned.
 TEST(Unattended, AQueuedRunKeepsTheFolder) {

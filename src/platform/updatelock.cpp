@@ -8,6 +8,18 @@ QString TUpdateLock::PathIn(const QString& folder) {
     return QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QString::fromLatin1(kLockFile)));
 }
 
-void TUpdateLock::CannotOpen(const QString& path, const std::string& reason) {
-    throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path.toStdString() + "\" : " + reason);
+namespace {
+
+std::string Native(const QString& folder) { return QDir::toNativeSeparators(QDir(folder).absolutePath()).toStdString(); }
+
+}  // namespace
+
+void TUpdateLock::CannotOpen(const QString& folder, const std::string& reason) {
+    throw TUpdateLockError("Pas de mise-à-jour possible dans le dossier \"" + Native(folder) + "\" : son fichier " +
+                           kLockFile + " ne peut être ni créé ni ouvert (" + reason + ").");
+}
+
+void TUpdateLock::CannotLock(const QString& folder, const std::string& reason) {
+    throw TUpdateLockError("Pas de mise-à-jour possible dans le dossier \"" + Native(folder) + "\" : son fichier " +
+                           kLockFile + " ne peut pas être verrouillé (" + reason + ").");
 }

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <QString>
+#include <stdexcept>
 #include <string>
 
 inline constexpr const char* kLockFile = "kalvores.lock";
 inline constexpr const char* kUpdateBusyText = "Une mise-à-jour est déjà en cours dans ce dossier.";
+
+// The lock of a folder cannot be taken (a read-only folder, no right to make the file, a lock
+// file that cannot be opened): what() is a French sentence that names the folder and gives the
+// system's reason, for the update's error dialog.
+class TUpdateLockError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A lock of the system on the file kalvores.lock beside the rates (flock on POSIX systems,
 // LockFileEx on Windows), so that the system releases it when the process ends, however it ends:
@@ -21,15 +30,16 @@ public:
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 
     // Takes the lock of `folder`; false when another holder has it (another process, or another
-    // object of this one). Throws std::runtime_error, with the file's path and the system's
-    // reason, when the lock file cannot be opened.
+    // object of this one). Throws TUpdateLockError when the lock file cannot be made, opened or
+    // locked.
     bool TryTake(const QString& folder);
     void Release();
     bool Held() const { return m_handle != kNone; }
 
 private:
     static QString PathIn(const QString& folder);  // the lock file's full path
-    [[noreturn]] static void CannotOpen(const QString& path, const std::string& reason);
+    [[noreturn]] static void CannotOpen(const QString& folder, const std::string& reason);
+    [[noreturn]] static void CannotLock(const QString& folder, const std::string& reason);
 
     static constexpr long long kNone = -1;
     long long m_handle = kNone;  // a file descriptor, or a HANDLE's value

@@ -19,13 +19,13 @@ bool TUpdateLock::TryTake(const QString& folder) {
     // O_CLOEXEC: the interpreter of the update gets no copy of it. flock, not fcntl: its lock
     // belongs to this open file, so that two objects of one process also keep each other out.
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) CannotOpen(path, SystemReason(errno));
+    if (fd < 0) CannotOpen(folder, SystemReason(errno));
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
         ::close(fd);
         if (error == EWOULDBLOCK) return false;
-        CannotOpen(path, SystemReason(error));
+        CannotLock(folder, SystemReason(error));
     }
     m_handle = fd;
     return true;

@@ -18,13 +18,13 @@ bool TUpdateLock::TryTake(const QString& folder) {
     HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) CannotOpen(path, SystemReason(GetLastError()));
+    if (file == INVALID_HANDLE_VALUE) CannotOpen(folder, SystemReason(GetLastError()));
     OVERLAPPED at{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD error = GetLastError();
         CloseHandle(file);
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
-        CannotOpen(path, SystemReason(error));
+        CannotLock(folder, SystemReason(error));
     }
     m_handle = static_cast<long long>(reinterpret_cast<std::intptr_t>(file));
     return true;

@@ -197,6 +197,10 @@ int main(int argc, char* argv[]) {
         printer.Line(std::string(kUpdateErrorCaption) + " : " + kUpdateBusyText);
         finish(kUpdateRunning);
     });
+    QObject::connect(&engine, &TUpdateEngine::LockFailed, [&](const std::string& text) {
+        printer.Line(std::string(kUpdateErrorCaption) + " : " + text);
+        finish(kFolderUnusable);
+    });
     QObject::connect(&engine, &TUpdateEngine::Failed, [&] {
         printer.Line(std::string(kUpdateErrorCaption) + " : " + kDownloadFailedText);
         finish(kDownloadFailed);
@@ -217,7 +221,7 @@ int main(int argc, char* argv[]) {
         try {
             engine.StartDownload();
         } catch (const std::exception& error) {
-            // The lock file or the interpreter: nothing was downloaded.
+            // The interpreter: nothing was downloaded.
             printer.Line(std::string(kUpdateErrorCaption) + " : " + AsSentence(error.what()));
             finish(kFolderUnusable);
         }
