@@ -65,6 +65,7 @@ public:
     void mOptionsConsoleClick();
     void mHelpHelpClick();
     void mHelpAboutClick();
+    void HelpKeyPressed();  // F1
     void btCalcClick();
 
     // Read access for the tests and the other windows.
