@@ -435,7 +435,8 @@ void TfKalvores::mHelpAboutClick() {
 // ---- Rate update
 
 void TfKalvores::ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) {
-    ::ShowMessage(caption, text, kind);
+    // Only the extraction at the end of an update asks.
+    ::ShowMessage(caption, text, kind, UpdateDialogParent());
 }
 
 void TfKalvores::ClickSortDefault() { ui->mOptionsSortDefault->trigger(); }
@@ -461,6 +462,18 @@ constexpr const char* kDownloadFailedText = "Pas possible de télécharger les k
 
 }  // namespace
 
+QWidget* TfKalvores::UpdateDialogParent() {
+    // The console that the update showed says why it failed: its dialog belongs to it, so that
+    // the window manager keeps the console in front with the dialog rather than the window that
+    // was active. A console closed or minimised meanwhile, or not shown at all, leaves the
+    // dialog to the active window.
+    if (!ui->mOptionsConsole->isChecked()) return nullptr;
+    TfDownload& console = m_peers.console();
+    if (!console.isVisible() || console.isMinimized()) return nullptr;
+    console.raise();
+    return &console;
+}
+
 void TfKalvores::UpdateStarted() {
     RunGuarded([&] {
         TfDownload& console = m_peers.console();
@@ -479,11 +492,11 @@ void TfKalvores::UpdateSucceeded() {
 }
 
 void TfKalvores::UpdateFailed() {
-    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error); });
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error, UpdateDialogParent()); });
 }
 
 void TfKalvores::UpdateBusy() {
-    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kUpdateBusyText, TMsgKind::Error); });
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kUpdateBusyText, TMsgKind::Error, UpdateDialogParent()); });
 }
 
 void TfKalvores::ShowNewRateFile() {
