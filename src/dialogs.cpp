@@ -85,8 +85,8 @@ void NameButton(QMessageBox& box, QMessageBox::StandardButton which, const char*
 
 TDialogs QtDialogs() {
     TDialogs d;
-    d.message = [](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
-        MakeMessageBox(caption, text, kind, QApplication::activeWindow())->exec();
+    d.message = [](const std::string& caption, const std::string& text, kalvores::TMsgKind kind, QWidget* parent) {
+        MakeMessageBox(caption, text, kind, parent != nullptr ? parent : QApplication::activeWindow())->exec();
     };
     d.errorReport = [](const std::string& title, const std::string& text) {
         return MakeErrorReportBox(title, text, QApplication::activeWindow())->exec() == QMessageBox::Abort
@@ -111,8 +111,8 @@ TDialogs& Dialogs() {
     return dialogs;
 }
 
-void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
-    Dialogs().message(caption, text, kind);
+void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind, QWidget* parent) {
+    Dialogs().message(caption, text, kind, parent);
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const std::string& text,

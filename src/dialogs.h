@@ -20,7 +20,10 @@ class QWidget;
 enum class TReportAnswer { Ok, Abort };
 
 struct TDialogs {
-    std::function<void(const std::string& caption, const std::string& text, kalvores::TMsgKind kind)> message;
+    // `parent` is the window that the dialog belongs to; none: the active window, as for a
+    // command of the window the user works in.
+    std::function<void(const std::string& caption, const std::string& text, kalvores::TMsgKind kind, QWidget* parent)>
+        message;
     std::function<TReportAnswer(const std::string& title, const std::string& text)> errorReport;
     std::function<void()> abortProgram;  // Abort in the error report: ends the program at once
 };
@@ -28,7 +31,8 @@ struct TDialogs {
 // The installed dialogs; at start the QMessageBox forms.
 TDialogs& Dialogs();
 
-void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind);
+void ShowMessage(const std::string& caption, const std::string& text, kalvores::TMsgKind kind,
+                 QWidget* parent = nullptr);
 
 // The message dialog as the program shows it: the text exactly as given, wrapped so that no
 // address (a word holding "://") is broken across two lines; the box is made wider for that.

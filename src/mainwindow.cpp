@@ -9,15 +9,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -127,6 +131,36 @@ private:
     QAbstractButton* m_button;
 };
 
+// The numeric keypad's decimal key types the user's decimal separator in the amount box, as in
+// the number fields of spreadsheets and of the system's calculator: the keypad gives "." (or ","
+// in some layouts) whatever the regional settings say. The main keyboard's "." and "," stay as
+// they are typed.
+class TKeypadDecimal final : public QObject {
+public:
+    TKeypadDecimal(QLineEdit* edit, std::function<char()> decimal)
+        : QObject(edit), m_edit(edit), m_decimal(std::move(decimal)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_edit || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool decimalKey = (key->modifiers() & Qt::KeypadModifier) &&
+                                (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma) &&
+                                (key->text() == QLatin1String(".") || key->text() == QLatin1String(","));
+        const QString separator{QLatin1Char(m_decimal())};
+        if (!decimalKey || key->text() == separator) return QObject::eventFilter(watched, event);
+        // The same key with the separator as its text: the box handles it as it handles any key
+        // (a selection replaced, an undo step), and this filter lets it through.
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), separator, key->isAutoRepeat(),
+                        static_cast<ushort>(key->count()));
+        QCoreApplication::sendEvent(m_edit, &typed);
+        return true;
+    }
+
+private:
+    QLineEdit* m_edit;
+    std::function<char()> m_decimal;
+};
+
 // The menu bar in the application's style, but with the title that Alt or the arrow keys have made
 // current drawn as an open one: some styles (Fusion among them) highlight a title only while its
 // menu is open, so a keyboard user could not see where he is.
@@ -228,6 +262,12 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     // Enter in the amount box presses "Calculer"; so does Enter on the button itself.
     connect(ui->edDepart, &QLineEdit::returnPressed, ui->btCalc, &QPushButton::click);
     ui->btCalc->installEventFilter(new TEnterClicks(ui->btCalc));
+    ui->edDepart->installEventFilter(new TKeypadDecimal(ui->edDepart, [this] { return m_format.Decimal; }));
+    // F1 opens the help window wherever the program has the keyboard, as in most programs; the
+    // menu item keeps its text.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setContext(Qt::ApplicationShortcut);
+    connect(helpKey, &QShortcut::activated, this, &TfKalvores::HelpKeyPressed);
     // A result stands only beside the inputs it was computed from: any change of them empties it.
     connect(ui->edDepart, &QLineEdit::textChanged, ui->edArrivee, &QLineEdit::clear);
     for (QComboBox* list : {ui->cobDepart, ui->cobArrivee}) {
@@ -387,6 +427,11 @@ void TfKalvores::mHelpHelpClick() {
     });
 }
 
+void TfKalvores::HelpKeyPressed() {
+    // Unlike the menu item, the key never hides the window: it is pressed to see the help.
+    RunGuarded([&] { ShowInFront(&m_peers.help()); });
+}
+
 void TfKalvores::mHelpAboutClick() {
     RunGuarded([&] { ::ShowMessage(kAboutCaption, AboutText(), TMsgKind::Information); });
 }
@@ -394,7 +439,8 @@ void TfKalvores::mHelpAboutClick() {
 // ---- Rate update
 
 void TfKalvores::ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) {
-    ::ShowMessage(caption, text, kind);
+    // Only the extraction at the end of an update asks.
+    ::ShowMessage(caption, text, kind, UpdateDialogParent());
 }
 
 void TfKalvores::ClickSortDefault() { ui->mOptionsSortDefault->trigger(); }
@@ -420,6 +466,18 @@ constexpr const char* kDownloadFailedText = "Pas possible de télécharger les k
 
 }  // namespace
 
+QWidget* TfKalvores::UpdateDialogParent() {
+    // The console that the update showed says why it failed: its dialog belongs to it, so that
+    // the window manager keeps the console in front with the dialog rather than the window that
+    // was active. A console closed or minimised meanwhile, or not shown at all, leaves the
+    // dialog to the active window.
+    if (!ui->mOptionsConsole->isChecked()) return nullptr;
+    TfDownload& console = m_peers.console();
+    if (!console.isVisible() || console.isMinimized()) return nullptr;
+    console.raise();
+    return &console;
+}
+
 void TfKalvores::UpdateStarted() {
     RunGuarded([&] {
         TfDownload& console = m_peers.console();
@@ -438,11 +496,11 @@ void TfKalvores::UpdateSucceeded() {
 }
 
 void TfKalvores::UpdateFailed() {
-    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error); });
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kDownloadFailedText, TMsgKind::Error, UpdateDialogParent()); });
 }
 
 void TfKalvores::UpdateBusy() {
-    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kUpdateBusyText, TMsgKind::Error); });
+    RunGuarded([&] { ::ShowMessage(kUpdateErrorCaption, kUpdateBusyText, TMsgKind::Error, UpdateDialogParent()); });
 }
 
 void TfKalvores::ShowNewRateFile() {

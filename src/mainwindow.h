@@ -65,6 +65,7 @@ public:
     void mOptionsConsoleClick();
     void mHelpHelpClick();
     void mHelpAboutClick();
+    void HelpKeyPressed();  // F1
     void btCalcClick();
 
     // Read access for the tests and the other windows.
@@ -96,6 +97,8 @@ private:
     void UpdateSucceeded();
     void UpdateFailed();
     void UpdateBusy();
+    // The window that the update's dialogs belong to (none: the active window).
+    QWidget* UpdateDialogParent();
     // The rate file written by another process: shown as after an update of this window's own,
     // with the user's order, list option, currencies and amount kept.
     void ShowNewRateFile();

@@ -300,6 +300,51 @@ TEST(Download, WithTheConsoleOptionUnchecked) {
     EXPECT_TRUE(fDownload->isVisible());
 }
 
+// An update's dialogs belong to the console that shows why the update ended so, whenever it is
+// in view, and the console stays shown; a console not in view leaves them to the active window.
+TEST(Download, TheUpdatesDialogsBelongToTheConsoleInView) {
+    enum class TConsole { Shown, Closed, Minimised, OptionOff };
+    struct TCase {
+        const char* name;
+        TFakeScript script;  // waits for "go" before its marker
+        TConsole console;
+        bool toTheConsole;
+    };
+    const auto failing = [] { return TFakeScript().Print("started").AwaitFile("go").Print("WGET error"); };
+    // An empty page: the extraction finds no rate and says so.
+    const auto emptyPage = [] {
+        return TFakeScript().MakeEmptyFile("kalvores.tmp").Print("started").AwaitFile("go").Print(
+            "successfully downloaded");
+    };
+    const std::vector<TCase> cases = {
+        {"failure, console shown", failing(), TConsole::Shown, true},
+        {"extraction's error, console shown", emptyPage(), TConsole::Shown, true},
+        {"failure, console closed", failing(), TConsole::Closed, false},
+        {"failure, console minimised", failing(), TConsole::Minimised, false},
+        {"failure, console option off", failing(), TConsole::OptionOff, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUpdateCase update(c.script);
+        fKalvores->show();
+        if (c.console == TConsole::OptionOff) Main().mOptionsConsole->trigger();
+        Update();
+        ASSERT_TRUE(RunUntil([] { return ConsoleShows("started\n"); }, kHangMs));
+        if (c.console == TConsole::Closed) QTest::mouseClick(Console().btClose, Qt::LeftButton);
+        if (c.console == TConsole::Minimised) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(fDownload, kHangMs));
+            fDownload->showMinimized();
+        }
+        LetTheScriptGoOn();
+        ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
+        ASSERT_EQ(update.dialogs.messages.size(), 1U);
+        ASSERT_EQ(update.dialogs.parents.size(), 1U);
+        EXPECT_EQ(update.dialogs.parents[0], c.toTheConsole ? static_cast<QWidget*>(fDownload) : nullptr);
+        EXPECT_EQ(fDownload->isVisible(), c.console == TConsole::Shown || c.console == TConsole::Minimised);
+        EXPECT_TRUE(update.dialogs.reports.empty());
+    }
+}
+
 // "Fermer" hides the console; the update goes on and ends as usual.
 TEST(Download, CloseDuringAnUpdate) {
     TUpdateCase update(TFakeScript()

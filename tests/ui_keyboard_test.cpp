@@ -13,6 +13,7 @@
 #include <QAccessibleBridgePlugin>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,6 +210,52 @@ TEST_F(Keyboard, EnterOnAFocusedCalculerConverts) {
         EXPECT_TRUE(dialogs.reports.empty());
         Main().edDepart->clear();
     }
+}
+
+// The keypad's decimal key types the user's decimal separator, whichever of "." and "," the
+// keypad gives; the main keyboard's keys type what they show, so a "." under French settings is
+// still refused by the conversion.
+TEST_F(Keyboard, TheKeypadsDecimalKeyTypesTheUsersDecimalSeparator) {
+    struct TCase {
+        const char* what;
+        kalvores::TNumberFormat format;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;   // "1", the key, "5"
+        const char* result;  // after Calculer, EUR to USD at 1.1329; empty: refused
+    };
+    const auto french = kalvores::TNumberFormat::French();
+    const auto english = kalvores::TNumberFormat::English();
+    const std::vector<TCase> cases = {
+        {"French, keypad's .", french, Qt::Key_Period, Qt::KeypadModifier, "1,5", "1,70"},
+        {"French, keypad's ,", french, Qt::Key_Comma, Qt::KeypadModifier, "1,5", "1,70"},
+        {"French, main .", french, Qt::Key_Period, Qt::NoModifier, "1.5", ""},
+        {"French, main ,", french, Qt::Key_Comma, Qt::NoModifier, "1,5", "1,70"},
+        {"English, keypad's .", english, Qt::Key_Period, Qt::KeypadModifier, "1.5", "1.70"},
+        {"English, keypad's ,", english, Qt::Key_Comma, Qt::KeypadModifier, "1.5", "1.70"},
+        {"English, main ,", english, Qt::Key_Comma, Qt::NoModifier, "1,5", ""},
+        {"English, main .", english, Qt::Key_Period, Qt::NoModifier, "1.5", "1.70"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fKalvores->SetNumberFormat(c.format);
+        dialogs.reports.clear();
+        Main().edDepart->clear();
+        Main().edDepart->setFocus();
+        Press(Qt::Key_1);
+        Press(c.key, c.modifiers);
+        Press(Qt::Key_5, c.modifiers);
+        EXPECT_EQ(U8(Main().edDepart->text()), c.typed);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(U8(Main().edArrivee->text()), c.result);
+        EXPECT_EQ(dialogs.reports.size(), *c.result ? 0U : 1U) << "a refused figure is reported";
+    }
+    // Over a selection, the separator replaces it as a typed key does.
+    fKalvores->SetNumberFormat(french);
+    Main().edDepart->setText(QStringLiteral("12"));
+    Main().edDepart->selectAll();
+    Press(Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(U8(Main().edDepart->text()), ",");
 }
 
 TEST_F(Keyboard, CaptionsLabelTheirControlsForAScreenReader) {
@@ -478,6 +525,31 @@ TEST_F(Keyboard, TheHelpTextScrollsToItsEndAndEscClosesTheWindow) {
     // Shown again, the text is the same 80 lines.
     Main().mHelpHelp->trigger();
     EXPECT_EQ(memo->blockCount(), 80);
+}
+
+// F1 opens the help window from each window of the program and never closes it; the menu item
+// shows its text alone, with no key beside it.
+TEST_F(Keyboard, F1OpensTheHelpWindowFromEveryWindow) {
+    EXPECT_EQ(Main().mHelpHelp->shortcut(), QKeySequence());
+    EXPECT_FALSE(Main().mHelpHelp->text().contains(QLatin1Char('\t')));
+
+    Press(Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs));
+    EXPECT_EQ(Help().memoHelp->blockCount(), 80);
+    Press(Qt::Key_F1);
+    EXPECT_TRUE(fHelp->isVisible()) << "a second F1 keeps the help in view";
+
+    // From the console, and from the main window again after "Fermer".
+    for (QWidget* from : std::initializer_list<QWidget*>{fDownload, fKalvores}) {
+        SCOPED_TRACE(U8(from->objectName()));
+        Press(Qt::Key_Escape);
+        ASSERT_FALSE(fHelp->isVisible());
+        ShowInFront(from);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(from, kHangMs));
+        Press(Qt::Key_F1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fHelp, kHangMs));
+    }
+    EXPECT_TRUE(dialogs.reports.empty());
 }
 
 TEST_F(Keyboard, EscClosesTheConsoleFromItsTextAndFromFermer) {

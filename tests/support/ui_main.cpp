@@ -14,8 +14,10 @@
 namespace testing_support {
 
 TDialogRecorder::TDialogRecorder() : m_saved(Dialogs()) {
-    Dialogs().message = [this](const std::string& caption, const std::string& text, kalvores::TMsgKind kind) {
+    Dialogs().message = [this](const std::string& caption, const std::string& text, kalvores::TMsgKind kind,
+                               QWidget* parent) {
         messages.push_back({caption, text, kind});
+        parents.push_back(parent);
     };
     Dialogs().errorReport = [this](const std::string& title, const std::string& text) {
         reports.push_back({title, text});

@@ -13,6 +13,7 @@
 
 class QAction;
 class QObject;
+class QWidget;
 
 namespace testing_support {
 
@@ -33,6 +34,7 @@ public:
     ~TDialogRecorder();
 
     std::vector<TMessage> messages;
+    std::vector<QWidget*> parents;  // of each message; none: the active window
     std::vector<TErrorReport> reports;
     TReportAnswer answer = TReportAnswer::Ok;
     int aborts = 0;
