@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +234,39 @@ TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
     EXPECT_NE(ReadFile("rates/kalvores.txt").find("12.03.2019"), std::string::npos);
     // The installed rate file stays as it was.
     EXPECT_EQ(ReadFile("prefix/share/kalvores/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));
+}
+
+// --seed-user-folder brings the installed files into the user's folder and runs no update: a
+// shipped script nobody edited is replaced, an edited one kept and its newer version told once.
+TEST(Unattended, SeedingTheUserFolderOnly) {
+    TTempDir dir;
+    fs::create_directories("prefix/bin");
+    fs::create_directories("prefix/share/kalvores");
+    fs::copy_file(fs::path(KALVORES_UPDATE), "prefix/bin/kalvores-update");
+    WriteFile("prefix/share/kalvores/kalvores.txt", ReadFile(DistFile("kalvores.txt")));
+    WriteFile("prefix/share/kalvores/wget.sh", "echo new\n");
+    WriteFile("prefix/share/kalvores/wget.bat", "rem new\r\n");
+    // Shipped before: "echo old" and "rem old".
+    auto sum = [](const char* bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(); };
+    WriteFile("prefix/share/kalvores/shipped-scripts.sha256",
+              sum("echo old\n") + "  wget.sh\n" + sum("rem old\r\n") + "  wget.bat\n");
+    fs::create_directories("rates");
+    WriteFile("rates/wget.sh", "echo old\n");
+    WriteFile("rates/wget.bat", "rem my own\r\n");
+    const QString top = QString::fromStdString(dir.Path().string());
+    const std::map<QString, QString> environment = {{"KALVORES_HOME", top + "/rates"}};
+    TUpdater seed({"--seed-user-folder"}, environment, top + "/prefix/bin/kalvores-update");
+    EXPECT_EQ(seed.Status(), 0) << seed.Output();
+    EXPECT_EQ(ReadFile("rates/wget.sh"), "echo new\n");
+    EXPECT_EQ(ReadFile("rates/wget.bat"), "rem my own\r\n");
+    EXPECT_EQ(ReadFile("rates/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));
+    EXPECT_FALSE(Exists("rates/kalvores.bak")) << "an update ran";
+    EXPECT_TRUE(seed.Shows("Le script wget.sh du dossier est remplacé par la version installée")) << seed.Output();
+    EXPECT_TRUE(seed.Shows("Un wget.bat plus récent est installé : " + (top + "/prefix/share/kalvores/wget.bat").toStdString()))
+        << seed.Output();
+    TUpdater again({"--seed-user-folder"}, environment, top + "/prefix/bin/kalvores-update");
+    EXPECT_EQ(again.Status(), 0);
+    EXPECT_EQ(again.Output(), "") << "said twice";
 }
 #endif
 

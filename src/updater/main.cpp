@@ -37,7 +37,7 @@ enum TStatus : int {
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
 const char* const kHelp =
-    "Usage : kalvores-update [--user-folder]\n"
+    "Usage : kalvores-update [--user-folder | --seed-user-folder]\n"
     "\n"
     "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
     "sans fenêtre : lance le script de téléchargement du dossier des cours (wget.sh, ou wget.bat\n"
@@ -47,7 +47,11 @@ const char* const kHelp =
     "Le dossier des cours est le dossier courant, sauf avec :\n"
     "  --user-folder  le dossier de l'utilisateur, celui de kalvores-launcher (sous Windows,\n"
     "                 %APPDATA%\\Kalvores, celui du raccourci du menu Démarrer), créé et garni\n"
-    "                 au besoin des fichiers installés, sans jamais en remplacer un.\n"
+    "                 au besoin des fichiers installés : un script de téléchargement que\n"
+    "                 Kalvores a livré et qui n'a pas été modifié y est remplacé par la\n"
+    "                 version installée ; tout autre fichier reste tel quel.\n"
+    "  --seed-user-folder\n"
+    "                 garnit ainsi le dossier de l'utilisateur, sans mise-à-jour.\n"
     "  --help         affiche cette aide.\n"
     "\n"
     "Codes de sortie :\n"
@@ -107,26 +111,14 @@ private:
 
 QString Environment(const char* name) { return qEnvironmentVariable(name); }
 
-// Makes the user's folder if needed and copies into it the installed files that it lacks, never
-// replacing one; then the converter beside this program is found on the PATH, as the launcher
-// does. False, with the reason, when the folder cannot be made.
-bool PrepareUserFolder(const QString& folder, std::string& reason) {
-    if (!QDir().mkpath(folder)) {
-        reason = "Impossible de créer le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
-        return false;
-    }
+// Makes the user's folder if needed and brings the installed files into it (platform/userfolder.h
+// says the rule), showing what that says; then the converter beside this program is found on the
+// PATH, as the launcher does. False, with the reason, when the folder cannot be made.
+bool PrepareUserFolder(const QString& folder, TPrinter& printer, std::string& reason) {
     const QString here = QCoreApplication::applicationDirPath();
-    const TInstalledFiles installed = InstalledFiles(here);
-    for (const QString& name : installed.names) {
-        const QString from = QDir(installed.folder).filePath(name);
-        const QString to = QDir(folder).filePath(name);
-        const QFileInfo target(to);
-        if (QFileInfo(from).isFile() && !target.exists() && !target.isSymLink()) {
-            QFile::copy(from, to);
-            // A copy of a read-only installed file would stay read-only: the rates are rewritten.
-            QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
-        }
-    }
+    QStringList said;
+    if (!SeedUserFolder(folder, InstalledFiles(here), said, reason)) return false;
+    for (const QString& line : said) printer.Line(line.toStdString());
     const QString path = Environment("PATH");
     const QByteArray separator(1, QDir::listSeparator().toLatin1());
     qputenv("PATH", QDir::toNativeSeparators(here).toLocal8Bit() + (path.isEmpty() ? QByteArray() : separator + path.toLocal8Bit()));
@@ -144,6 +136,7 @@ int main(int argc, char* argv[]) {
     TPrinter printer;
 
     bool userFolder = false;
+    bool seedOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -152,6 +145,10 @@ int main(int argc, char* argv[]) {
         }
         if (argument == "--user-folder") {
             userFolder = true;
+            continue;
+        }
+        if (argument == "--seed-user-folder") {
+            userFolder = seedOnly = true;
             continue;
         }
         const std::string usage = "kalvores-update : option inconnue « " + argument +
@@ -168,13 +165,14 @@ int main(int argc, char* argv[]) {
             printer.Line(std::string(kUpdateErrorCaption) + " : Aucun dossier de l'utilisateur (HOME n'est pas défini).");
             return kFolderUnusable;
         }
-        if (!PrepareUserFolder(folder, reason) || !QDir::setCurrent(folder)) {
+        if (!PrepareUserFolder(folder, printer, reason) || !QDir::setCurrent(folder)) {
             if (reason.empty()) {
                 reason = "Impossible d'entrer dans le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
             }
             printer.Line(std::string(kUpdateErrorCaption) + " : " + AsSentence(reason));
             return kFolderUnusable;
         }
+        if (seedOnly) return kWritten;
     }
 
     // The reload reads the rate file by the user's separators, as the window does.
