@@ -161,6 +161,52 @@ TEST(Unattended, UsageAndHelp) {
     }
     // Nothing was run.
     EXPECT_FALSE(Exists(kalvores::kBackupFile));
+
+    // Windows' own way of asking shows the same; the help names this platform's script and
+    // folder only.
+    TUpdater asked({"/?"});
+    EXPECT_EQ(asked.Status(), 0);
+    EXPECT_EQ(asked.Output(), help.Output());
+    for (const char* said : {"--scheduled", "--seed-user-folder", DownloadScriptName()}) {
+        EXPECT_TRUE(help.Shows(said)) << said << "\n" << help.Output();
+    }
+#if defined(Q_OS_WIN)
+    const std::vector<std::string> shown = {"%APPDATA%\\Kalvores", "start /wait"};
+    const std::vector<std::string> absent = {"kalvores-launcher", "wget.sh", "XDG_DATA_HOME"};
+#else
+    const std::vector<std::string> shown = {"kalvores-launcher", "XDG_DATA_HOME"};
+    const std::vector<std::string> absent = {"APPDATA", "wget.bat", "start /wait"};
+#endif
+    for (const std::string& said : shown) EXPECT_TRUE(help.Shows(said)) << said << "\n" << help.Output();
+    for (const std::string& said : absent) EXPECT_FALSE(help.Shows(said)) << said << "\n" << help.Output();
+}
+
+// --scheduled: rates written with a warning end with 0, the line still saying the warning; the
+// other outcomes keep their statuses.
+TEST(Unattended, UnderASchedule) {
+    struct TCase {
+        const char* name;
+        TFakeScript script;
+        int status;
+        std::string line;  // a line of the output
+    };
+    const std::vector<TCase> cases = {
+        {"rows missing", TFakeScript().Copy("rows-20.src", "kalvores.tmp").Print(kSuccess), 0,
+         "Mise-à-jour faite avec un avertissement : 20 kalvores du "},
+        {"new rates", TFakeScript().Copy("page.src", "kalvores.tmp").Print(kSuccess), 0,
+         "Mise-à-jour réussie : 31 kalvores du 12.03.2019"},
+        {"failure marker", TFakeScript().Print("WGET error: no page"), 2, kFailedLine},
+        {"page refused", TFakeScript().Copy("rows-15.src", "kalvores.tmp").Print(kSuccess), 3,
+         "Mise-à-jour refusée : les kalvores précédentes restent dans "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        MakeFolder(c.script);
+        TUpdater update({"--scheduled"});
+        EXPECT_EQ(update.Status(), c.status) << update.Output();
+        EXPECT_TRUE(update.Shows(c.line)) << update.Output();
+    }
 }
 
 // --user-folder: the folder by the launcher's rule, made and left to the update; a folder that

@@ -11,6 +11,9 @@
 // Windows; empty when the environment names none.
 QString UserFolder();
 
+// The lines of kalvores-update's help that name the user's folder of this platform, in French.
+const char* UserFolderHelp();
+
 // The installed files that a new rate folder gets, and the folder they are in, for a program
 // installed in `programDir`.
 struct TInstalledFiles {
