@@ -30,12 +30,15 @@ if(TARGET kalvores-update)
 endif()
 # The download script of the platform ships beside the sample rate file (both on Linux, where the
 # launcher seeds them into the user's folder).
+# Beside them, the sums of every version of the scripts ever shipped (scripts/shipped-scripts.sh):
+# a copy in a user's folder that is one of them was never edited, and is replaced by the new one.
 if(WIN32)
   install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR})
 else()
   install(PROGRAMS ${KALVORES_DIST_DIR}/wget.sh DESTINATION ${KALVORES_DATA_DIR})
   install(FILES ${KALVORES_DIST_DIR}/wget.bat DESTINATION ${KALVORES_DATA_DIR})
 endif()
+install(FILES ${KALVORES_DIST_DIR}/shipped-scripts.sha256 DESTINATION ${KALVORES_DATA_DIR})
 
 if(WIN32)
   # There is no windeployqt in a cross build: the libraries that kalvores.exe loads are named

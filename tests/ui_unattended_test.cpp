@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,52 @@ TEST(Unattended, UsageAndHelp) {
     }
     // Nothing was run.
     EXPECT_FALSE(Exists(kalvores::kBackupFile));
+
+    // Windows' own way of asking shows the same; the help names this platform's script and
+    // folder only.
+    TUpdater asked({"/?"});
+    EXPECT_EQ(asked.Status(), 0);
+    EXPECT_EQ(asked.Output(), help.Output());
+    for (const char* said : {"--scheduled", "--seed-user-folder", DownloadScriptName()}) {
+        EXPECT_TRUE(help.Shows(said)) << said << "\n" << help.Output();
+    }
+#if defined(Q_OS_WIN)
+    const std::vector<std::string> shown = {"%APPDATA%\\Kalvores", "start /wait"};
+    const std::vector<std::string> absent = {"kalvores-launcher", "wget.sh", "XDG_DATA_HOME"};
+#else
+    const std::vector<std::string> shown = {"kalvores-launcher", "XDG_DATA_HOME"};
+    const std::vector<std::string> absent = {"APPDATA", "wget.bat", "start /wait"};
+#endif
+    for (const std::string& said : shown) EXPECT_TRUE(help.Shows(said)) << said << "\n" << help.Output();
+    for (const std::string& said : absent) EXPECT_FALSE(help.Shows(said)) << said << "\n" << help.Output();
+}
+
+// --scheduled: rates written with a warning end with 0, the line still saying the warning; the
+// other outcomes keep their statuses.
+TEST(Unattended, UnderASchedule) {
+    struct TCase {
+        const char* name;
+        TFakeScript script;
+        int status;
+        std::string line;  // a line of the output
+    };
+    const std::vector<TCase> cases = {
+        {"rows missing", TFakeScript().Copy("rows-20.src", "kalvores.tmp").Print(kSuccess), 0,
+         "Mise-à-jour faite avec un avertissement : 20 kalvores du "},
+        {"new rates", TFakeScript().Copy("page.src", "kalvores.tmp").Print(kSuccess), 0,
+         "Mise-à-jour réussie : 31 kalvores du 12.03.2019"},
+        {"failure marker", TFakeScript().Print("WGET error: no page"), 2, kFailedLine},
+        {"page refused", TFakeScript().Copy("rows-15.src", "kalvores.tmp").Print(kSuccess), 3,
+         "Mise-à-jour refusée : les kalvores précédentes restent dans "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        MakeFolder(c.script);
+        TUpdater update({"--scheduled"});
+        EXPECT_EQ(update.Status(), c.status) << update.Output();
+        EXPECT_TRUE(update.Shows(c.line)) << update.Output();
+    }
 }
 
 // --user-folder: the folder by the launcher's rule, made and left to the update; a folder that
@@ -237,6 +284,39 @@ TEST(Unattended, TheUserFolderIsSeededFromTheInstalledFiles) {
     EXPECT_NE(ReadFile("rates/kalvores.txt").find("12.03.2019"), std::string::npos);
     // The installed rate file stays as it was.
     EXPECT_EQ(ReadFile("prefix/share/kalvores/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));
+}
+
+// --seed-user-folder brings the installed files into the user's folder and runs no update: a
+// shipped script nobody edited is replaced, an edited one kept and its newer version told once.
+TEST(Unattended, SeedingTheUserFolderOnly) {
+    TTempDir dir;
+    fs::create_directories("prefix/bin");
+    fs::create_directories("prefix/share/kalvores");
+    fs::copy_file(fs::path(KALVORES_UPDATE), "prefix/bin/kalvores-update");
+    WriteFile("prefix/share/kalvores/kalvores.txt", ReadFile(DistFile("kalvores.txt")));
+    WriteFile("prefix/share/kalvores/wget.sh", "echo new\n");
+    WriteFile("prefix/share/kalvores/wget.bat", "rem new\r\n");
+    // Shipped before: "echo old" and "rem old".
+    auto sum = [](const char* bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(); };
+    WriteFile("prefix/share/kalvores/shipped-scripts.sha256",
+              sum("echo old\n") + "  wget.sh\n" + sum("rem old\r\n") + "  wget.bat\n");
+    fs::create_directories("rates");
+    WriteFile("rates/wget.sh", "echo old\n");
+    WriteFile("rates/wget.bat", "rem my own\r\n");
+    const QString top = QString::fromStdString(dir.Path().string());
+    const std::map<QString, QString> environment = {{"KALVORES_HOME", top + "/rates"}};
+    TUpdater seed({"--seed-user-folder"}, environment, top + "/prefix/bin/kalvores-update");
+    EXPECT_EQ(seed.Status(), 0) << seed.Output();
+    EXPECT_EQ(ReadFile("rates/wget.sh"), "echo new\n");
+    EXPECT_EQ(ReadFile("rates/wget.bat"), "rem my own\r\n");
+    EXPECT_EQ(ReadFile("rates/kalvores.txt"), ReadFile(DistFile("kalvores.txt")));
+    EXPECT_FALSE(Exists("rates/kalvores.bak")) << "an update ran";
+    EXPECT_TRUE(seed.Shows("Le script wget.sh du dossier est remplacé par la version installée")) << seed.Output();
+    EXPECT_TRUE(seed.Shows("Un wget.bat plus récent est installé : " + (top + "/prefix/share/kalvores/wget.bat").toStdString()))
+        << seed.Output();
+    TUpdater again({"--seed-user-folder"}, environment, top + "/prefix/bin/kalvores-update");
+    EXPECT_EQ(again.Status(), 0);
+    EXPECT_EQ(again.Output(), "") << "said twice";
 }
 #endif
 

@@ -20,3 +20,8 @@ TInstalledFiles InstalledFiles(const QString& programDir) {
     return {QDir(programDir).filePath(QStringLiteral("../share/kalvores")),
             {QStringLiteral("kalvores.txt"), QStringLiteral("wget.sh"), QStringLiteral("wget.bat")}};
 }
+
+const char* UserFolderHelp() {
+    return "  --user-folder  le dossier de l'utilisateur, celui de kalvores-launcher ($KALVORES_HOME,\n"
+           "                 sinon $XDG_DATA_HOME/kalvores, sinon ~/.local/share/kalvores), créé et garni\n";
+}

@@ -11,3 +11,8 @@ QString UserFolder() {
 TInstalledFiles InstalledFiles(const QString& programDir) {
     return {programDir, {QStringLiteral("kalvores.txt"), QStringLiteral("wget.bat")}};
 }
+
+const char* UserFolderHelp() {
+    return "  --user-folder  le dossier de l'utilisateur, %APPDATA%\\Kalvores (celui du raccourci du\n"
+           "                 menu Démarrer), créé et garni\n";
+}

@@ -16,6 +16,8 @@
 #include "core/osfile.h"
 #include "core/ratefile.h"
 #include "update.h"
+#include "platform/commandprocess.h"
+#include "platform/consoleoutput.h"
 #include "platform/updatelock.h"
 #include "platform/userfolder.h"
 
@@ -36,38 +38,50 @@ enum TStatus : int {
 
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
-const char* const kHelp =
-    "Usage : kalvores-update [--user-folder]\n"
-    "\n"
-    "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
-    "sans fenêtre : lance le script de téléchargement du dossier des cours (wget.sh, ou wget.bat\n"
-    "sous Windows), affiche ce qu'il dit, puis écrit le nouveau kalvores.txt (l'ancien est gardé\n"
-    "dans kalvores.bak) et finit par une ligne qui dit le résultat.\n"
-    "\n"
-    "Le dossier des cours est le dossier courant, sauf avec :\n"
-    "  --user-folder  le dossier de l'utilisateur, celui de kalvores-launcher (sous Windows,\n"
-    "                 %APPDATA%\\Kalvores, celui du raccourci du menu Démarrer), créé et garni\n"
-    "                 au besoin des fichiers installés, sans jamais en remplacer un.\n"
-    "  --help         affiche cette aide.\n"
-    "\n"
-    "Codes de sortie :\n"
-    "  0   nouvelles kalvores écrites ;\n"
-    "  1   écrites, avec un avertissement (des lignes manquent ou sont en trop) ;\n"
-    "  2   téléchargement impossible, kalvores inchangées ;\n"
-    "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
-    "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
-    "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
-    "  64  mauvais usage (option inconnue).\n";
+// The help, with the platform's script, folder and console.
+std::string Help() {
+    return std::string("Usage : kalvores-update [--user-folder | --seed-user-folder] [--scheduled]\n"
+                       "\n"
+                       "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
+                       "sans fenêtre : lance le script de téléchargement du dossier des cours, ") +
+           DownloadScriptName() +
+           ",\n"
+           "affiche ce qu'il dit, puis écrit le nouveau kalvores.txt (l'ancien est gardé dans\n"
+           "kalvores.bak) et finit par une ligne qui dit le résultat.\n"
+           "\n"
+           "Le dossier des cours est le dossier courant, sauf avec :\n" +
+           UserFolderHelp() +
+           "                 au besoin des fichiers installés : un script de téléchargement que\n"
+           "                 Kalvores a livré et qui n'a pas été modifié y est remplacé par la\n"
+           "                 version installée ; tout autre fichier reste tel quel.\n"
+           "  --seed-user-folder\n"
+           "                 garnit ainsi le dossier de l'utilisateur, sans mise-à-jour.\n"
+           "\n"
+           "Autres options :\n"
+           "  --scheduled    pour un lancement planifié : des kalvores écrites avec un avertissement\n"
+           "                 finissent par le code 0 (au lieu de 1), la dernière ligne disant\n"
+           "                 toujours l'avertissement.\n"
+           "  --help         affiche cette aide.\n"
+           "\n"
+           "Codes de sortie :\n"
+           "  0   nouvelles kalvores écrites ;\n"
+           "  1   écrites, avec un avertissement (des lignes manquent ou sont en trop), 0 avec\n"
+           "      --scheduled ;\n"
+           "  2   téléchargement impossible, kalvores inchangées ;\n"
+           "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
+           "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
+           "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
+           "  64  mauvais usage (option inconnue).\n" +
+           ConsoleHelp();
+}
 
-// Standard output, in the console's code page on Windows.
+// Standard output (platform/consoleoutput.h says how it is written on each platform).
 class TPrinter {
 public:
     // Text as the engine gives it: UTF-8, lines ended by LF, a line possibly continued later.
     void Text(const std::string& text) {
         if (text.empty()) return;
-        const std::string shown = ConsoleText(text);
-        std::fwrite(shown.data(), 1, shown.size(), stdout);
-        std::fflush(stdout);
+        WriteOutput(TOutputStream::Output, text);
         m_lineOpen = text.back() != '\n';
     }
     // A line of its own, after whatever line the script left open.
@@ -105,26 +119,15 @@ private:
     TPrinter& m_printer;
 };
 
-// Makes the user's folder if needed and copies into it the installed files that it lacks, never
-// replacing one. False, with the reason, when the folder cannot be made. (The script finds the
-// converter beside this program by the folder that the engine hands it, not by the PATH.)
-bool PrepareUserFolder(const QString& folder, std::string& reason) {
-    if (!QDir().mkpath(folder)) {
-        reason = "Impossible de créer le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
-        return false;
-    }
+// Makes the user's folder if needed and brings the installed files into it (platform/userfolder.h
+// says the rule), showing what that says. False, with the reason, when the folder cannot be made.
+// (The script finds the converter beside this program by the folder that the engine hands it,
+// not by the PATH.)
+bool PrepareUserFolder(const QString& folder, TPrinter& printer, std::string& reason) {
     const QString here = QCoreApplication::applicationDirPath();
-    const TInstalledFiles installed = InstalledFiles(here);
-    for (const QString& name : installed.names) {
-        const QString from = QDir(installed.folder).filePath(name);
-        const QString to = QDir(folder).filePath(name);
-        const QFileInfo target(to);
-        if (QFileInfo(from).isFile() && !target.exists() && !target.isSymLink()) {
-            QFile::copy(from, to);
-            // A copy of a read-only installed file would stay read-only: the rates are rewritten.
-            QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
-        }
-    }
+    QStringList said;
+    if (!SeedUserFolder(folder, InstalledFiles(here), said, reason)) return false;
+    for (const QString& line : said) printer.Line(line.toStdString());
     return true;
 }
 
@@ -139,20 +142,29 @@ int main(int argc, char* argv[]) {
     TPrinter printer;
 
     bool userFolder = false;
+    bool seedOnly = false;
+    bool scheduled = false;  // a warning is not a failure to the scheduler
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            printer.Text(kHelp);
+        if (argument == "--help" || argument == "-h" || argument == "/?") {
+            printer.Text(Help());
             return kWritten;
+        }
+        if (argument == "--scheduled") {
+            scheduled = true;
+            continue;
         }
         if (argument == "--user-folder") {
             userFolder = true;
             continue;
         }
+        if (argument == "--seed-user-folder") {
+            userFolder = seedOnly = true;
+            continue;
+        }
         const std::string usage = "kalvores-update : option inconnue « " + argument +
                                   " » (kalvores-update --help dit les options).\n";
-        const std::string shown = ConsoleText(usage);
-        std::fwrite(shown.data(), 1, shown.size(), stderr);
+        WriteOutput(TOutputStream::Error, usage);
         return kUsage;
     }
 
@@ -163,13 +175,14 @@ int main(int argc, char* argv[]) {
             printer.Line(std::string(kUpdateErrorCaption) + " : Aucun dossier de l'utilisateur (HOME n'est pas défini).");
             return kFolderUnusable;
         }
-        if (!PrepareUserFolder(folder, reason) || !QDir::setCurrent(folder)) {
+        if (!PrepareUserFolder(folder, printer, reason) || !QDir::setCurrent(folder)) {
             if (reason.empty()) {
                 reason = "Impossible d'entrer dans le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
             }
             printer.Line(std::string(kUpdateErrorCaption) + " : " + AsSentence(reason));
             return kFolderUnusable;
         }
+        if (seedOnly) return kWritten;
     }
 
     // The reload reads the rate file by the user's separators, as the window does.
@@ -227,5 +240,5 @@ int main(int argc, char* argv[]) {
         }
     });
     if (!done) app.exec();
-    return host.status;
+    return scheduled && host.status == kWrittenWarned ? kWritten : host.status;
 }
