@@ -69,6 +69,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
         const qreal screenFactor = LayoutFactor(window);
         const QSize asked = window->size();
+        // As shown: the layout at the screen's factor, whole inside the window.
+        for (const TDesigned& d : controls) {
+            SCOPED_TRACE(d.widget->objectName().toStdString());
+            const QRect rect = d.widget->geometry();
+            EXPECT_NEAR(rect.left(), d.rect.left() * screenFactor, 1);
+            EXPECT_NEAR(rect.bottom() + 1, (d.rect.bottom() + 1) * screenFactor, 1);
+            EXPECT_TRUE(window->rect().contains(QRect(d.widget->mapTo(window, QPoint(0, 0)), rect.size())));
+        }
+        // A Wayland compositor cannot give a window of fixed size another size (the client keeps
+        // its size inside its least and largest), so such a window has only the size it asks for.
+        const bool platformSizes = resizable || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        if (!platformSizes) std::printf("%s: fixed, no other size on this platform\n", qPrintable(window->objectName()));
         const TCase cases[] = {
             {"clamped a little by the platform", TGiven::Platform, 0.9, 0.9},
             {"clamped in height", TGiven::Platform, 1, 0.75},
@@ -83,7 +95,9 @@ protected:
         };
         for (const TCase& c : cases) {
             // A fixed border: only the platform may give it another size.
-            if (!resizable && c.how != TGiven::Platform && c.how != TGiven::PlatformThenShownAgain) continue;
+            if (!resizable && (!platformSizes || (c.how != TGiven::Platform && c.how != TGiven::PlatformThenShownAgain))) {
+                continue;
+            }
             SCOPED_TRACE(c.name);
             QSize size(qRound(asked.width() * c.width), qRound(asked.height() * c.height));
             switch (c.how) {
