@@ -24,8 +24,11 @@ set "ECB=%ECB_URL%"
 if defined KALVORES_ECB_URL set "ECB=%KALVORES_ECB_URL%"
 set "PAGE=kalvores.tmp"
 set "PART=kalvores.tmp.part"
-rem Seconds for each of name lookup, connection and a pause in the data; number of tries.
+rem Seconds for each of name lookup, connection and a pause in the data, which
+rem KALVORES_STALL_SECONDS replaces when it is a whole number of seconds; number of tries.
 set "TIMEOUT=20"
+if defined KALVORES_STALL_SECONDS for /f "delims=0123456789" %%X in ("%KALVORES_STALL_SECONDS%.") do if "%%X"=="." set "TIMEOUT=%KALVORES_STALL_SECONDS%"
+if "%TIMEOUT%"=="0" set "TIMEOUT=20"
 set "TRIES=3"
 set "RETRIES=2"
 

@@ -14,7 +14,13 @@ URL="${KALVORES_RATES_URL:-$RATES_URL}"
 ECB="${KALVORES_ECB_URL:-$ECB_URL}"
 PAGE="kalvores.tmp"
 PART="kalvores.tmp.part"
-TIMEOUT=20   # seconds for each of name lookup, connection and a pause in the data
+# Seconds for each of name lookup, connection and a pause in the data; KALVORES_STALL_SECONDS,
+# when set to a whole number of seconds, replaces it (the tests' servers stall on purpose).
+TIMEOUT=20
+case ${KALVORES_STALL_SECONDS:-} in
+    '' | *[!0-9]* | 0) ;;
+    *) TIMEOUT=$KALVORES_STALL_SECONDS ;;
+esac
 TRIES=3
 TOTAL=180    # seconds for each whole download, where timeout(1) exists
 # Every request names the program and its version, so that the bank and the ECB see who asks.

@@ -19,7 +19,10 @@ ECB_FIXTURE=$4
 AGENT="Kalvores/$5"
 # The runs get a proxy only where a case gives one.
 unset http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY
-STALL=90   # seconds the slow answer waits: far longer than wget.sh's time-out of 20, also on a loaded machine
+STALL=90   # seconds the slow answer waits: far longer than the stall limit the slow case gives
+# The stall limit of the one case that waits for it to pass: short, so that the test does not sit
+# out the real 20 s three times. Other cases keep the real limit, which no slow machine reaches.
+SHORT_STALL=1
 
 # Both come with the test command's packages: without them the test cannot prove anything.
 for tool in wget python3 setsid; do
@@ -183,8 +186,8 @@ check() {
 
 NOTABLE="without the date or the table of rates that the update reads"
 
-# The slow ECB takes wget.sh's whole time-out and retries (about a minute): it runs meanwhile.
-run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here &
+# The slow ECB outlasts the stall limit at each of wget's three tries.
+(export KALVORES_STALL_SECONDS=$SHORT_STALL; run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here) &
 SLOW=$!
 
 run bank-good "$SITE/page.html" "$SITE/ecb.xml" here

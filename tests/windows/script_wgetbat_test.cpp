@@ -128,6 +128,33 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
     }
 }
 
+// KALVORES_STALL_SECONDS, a whole number, replaces the stall limit of 20 s for either program;
+// anything else leaves it.
+TEST(WgetBat, TakesItsStallLimitFromTheEnvironment) {
+    if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
+    struct TCase {
+        const char* value;
+        TProgram program;
+        std::vector<std::string> options;
+    };
+    const std::vector<TCase> cases = {
+        {"3", TProgram::WgetHere, {"--timeout=3 "}},
+        {"3", TProgram::CurlInSystem, {"--connect-timeout 3 ", "--speed-time 3 "}},
+        {"0", TProgram::WgetHere, {"--timeout=20 "}},
+        {"2s", TProgram::CurlInSystem, {"--connect-timeout 20 ", "--speed-time 20 "}},
+        {"", TProgram::WgetHere, {"--timeout=20 "}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.program == TProgram::WgetHere ? " wget" : " curl"));
+        TTempDir dir;
+        _putenv_s("KALVORES_STALL_SECONDS", c.value);
+        const TRun run = RunScript(c.program, PageUrl("page"));
+        _putenv_s("KALVORES_STALL_SECONDS", "");
+        SCOPED_TRACE(run.output);
+        for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option << "\n" << run.log;
+    }
+}
+
 // When the bank's page fails or has lost its shape, the ECB's file converted into a page of the
 // bank's shape; only when both fail, the failure marker with both reasons.
 TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
