@@ -34,6 +34,9 @@ enum TStatus : int {
     kUsage = 64,
 };
 
+// How long the script may go on after its marker before it is ended with the program.
+constexpr int kLingerMs = 60 * 1000;
+
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
 const char* const kHelp =
@@ -179,6 +182,8 @@ int main(int argc, char* argv[]) {
 
     TConsoleHost host(printer);
     TUpdateEngine engine;
+    // Nobody is left to read the script's output once this program has ended, however it ends.
+    engine.SetHelpersEndWithProgram(true);
     std::string ratesDate;
     TKalvores rates;
     bool done = false;
@@ -187,7 +192,12 @@ int main(int argc, char* argv[]) {
         done = true;
         // The folder is the update's until its script has returned to the interpreter (what it
         // does after its marker included): the program ends when the engine lets the lock go.
-        if (!engine.HoldsLock()) QCoreApplication::exit(0);
+        if (!engine.HoldsLock()) {
+            QCoreApplication::exit(0);
+        } else {
+            // A script that lingers after its marker is ended with the program.
+            QTimer::singleShot(kLingerMs, &engine, [] { QCoreApplication::exit(0); });
+        }
     };
     QObject::connect(&engine, &TUpdateEngine::Idle, [&] {
         if (done) QCoreApplication::exit(0);
