@@ -275,6 +275,34 @@ TEST(Unattended, AKilledUpdateEndsItsScriptAndLeavesTheFolderFree) {
     EXPECT_NE(ReadFile(kalvores::kRateFile).find("12.03.2019"), std::string::npos);
 }
 
+// Told to end during its download, the program ends its script and the download, leaves the
+// files as they were, says so, and has a status of its own; the folder is free again.
+TEST(Unattended, AnUpdateToldToEndSaysSo) {
+    const std::vector<std::pair<TEndRequest, std::string>> requests = {{TEndRequest::Terminate, "SIGTERM"},
+                                                                       {TEndRequest::Interrupt, "SIGINT"}};
+    for (const auto& [request, name] : requests) {
+        SCOPED_TRACE(name);
+        TTempDir dir;
+        MakeFolder(TFakeScript().Print("waiting").Linger("child.pid").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+        const std::string former = ReadFile(kalvores::kRateFile);
+        TUpdater update;
+        ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting") && Exists("child.pid"); }, kHangMs)) << update.Output();
+        const std::int64_t child = std::stoll(ReadFile("child.pid"));
+        if (!AskToEnd(update.Process().processId(), request)) GTEST_SKIP() << "no such request on this system";
+        EXPECT_EQ(update.Status(), 6) << update.Output();
+        EXPECT_EQ(update.Lines().back(),
+                  ConsoleCodePage("Mise-à-jour arrêtée sur demande (" + name +
+                                  ") : le script de téléchargement est arrêté, les kalvores restent inchangées."))
+            << update.Output();
+        EXPECT_TRUE(RunUntil([&] { return !ProcessRunning(child); }, kHangMs)) << "the download goes on";
+        EXPECT_FALSE(Exists(kalvores::kPageFile));
+        EXPECT_FALSE(Exists("kalvores.bak"));
+        EXPECT_EQ(ReadFile(kalvores::kRateFile), former);
+        TUpdateLock lock;
+        EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
+    }
+}
+
 // The window's update and kalvores-update keep each other out; the window that was kept out
 // shows the rates that the program then wrote.
 TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {

@@ -17,6 +17,7 @@
 #include "core/ratefile.h"
 #include "update.h"
 #include "platform/updatelock.h"
+#include "platform/stoprequest.h"
 #include "platform/userfolder.h"
 
 using namespace kalvores;
@@ -31,6 +32,7 @@ enum TStatus : int {
     kPageRefused = 3,    // the page has too few rows; the former rates are kept
     kFolderUnusable = 4, // the folder cannot be entered, or its files cannot be read or written
     kUpdateRunning = 5,  // another update runs in this folder
+    kStopped = 6,        // told to end (SIGTERM, SIGINT, Ctrl+C): the script ended, no file changed
     kUsage = 64,
 };
 
@@ -60,6 +62,7 @@ const char* const kHelp =
     "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
     "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
     "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
+    "  6   mise-à-jour arrêtée sur demande (SIGTERM, SIGINT, Ctrl+C) avant d'écrire, fichiers inchangés ;\n"
     "  64  mauvais usage (option inconnue).\n";
 
 // Standard output, in the console's code page on Windows.
@@ -226,6 +229,21 @@ int main(int argc, char* argv[]) {
             default: printer.Line("Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."); break;
         }
         finish(kWritten);
+    });
+    // Told to end: the script and its download end, and the files stay as they are. Once the
+    // outcome is known (the rates written), only the script that lingers is ended.
+    bool stopping = false;
+    OnStopRequest([&](const std::string& name) {
+        if (stopping) return;
+        stopping = true;
+        engine.EndHelpers();
+        if (!done) {
+            printer.Line("Mise-à-jour arrêtée sur demande (" + name +
+                         ") : le script de téléchargement est arrêté, les kalvores restent inchangées.");
+            host.status = kStopped;
+            done = true;
+        }
+        QCoreApplication::exit(0);
     });
     QTimer::singleShot(0, &engine, [&] {
         try {

@@ -137,6 +137,8 @@ bool ProcessRunning(std::int64_t id) {
     return running;
 }
 
+bool AskToEnd(std::int64_t, TEndRequest) { return false; }
+
 void KillProcess(std::int64_t id) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
     if (process == nullptr) throw std::runtime_error("cannot open process " + std::to_string(id));
@@ -187,6 +189,10 @@ bool ProcessRunning(std::int64_t id) {
     if (!std::getline(stat, line)) return true;
     const std::size_t name = line.rfind(')');
     return name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'Z';
+}
+
+bool AskToEnd(std::int64_t id, TEndRequest request) {
+    return kill(static_cast<pid_t>(id), request == TEndRequest::Terminate ? SIGTERM : SIGINT) == 0;
 }
 
 void KillProcess(std::int64_t id) {
