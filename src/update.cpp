@@ -109,6 +109,15 @@ void TUpdateEngine::StartDownload() {
     }
 }
 
+void TUpdateEngine::EndHelpers() {
+    tiCmd->stop();
+    prCmd->EndAll();
+    m_runs.clear();
+    m_scanTail.clear();
+    prCmd->SetWatching(false);
+    m_lock.Release();
+}
+
 void TUpdateEngine::Stop() {
     tiCmd->stop();
     emit Output(m_console.TakeText());  // what was read and not yet shown

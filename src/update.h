@@ -45,6 +45,15 @@ public:
     // report has come), or the interpreter has ended. Then Idle.
     void StartDownload();
 
+    // Whether the interpreter, the script and its download end with this engine (and with the
+    // program, however it ends), as they must for a program that others start and end; set
+    // before the first update. Off by default, the window's rule: a program that ends leaves
+    // them to run to their end, their output discarded.
+    void SetHelpersEndWithProgram(bool on) { prCmd->SetEndsWithProgram(on); }
+    // Ends the interpreter and all it started now (with SetHelpersEndWithProgram): the update
+    // running, if any, ends without a signal, and the lock is released.
+    void EndHelpers();
+
     // Whether an update is running (its timer is on).
     bool Updating() const;
     // Whether this engine holds the folder's lock: from the start of an update to the end of the

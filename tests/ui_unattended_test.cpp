@@ -321,12 +321,15 @@ TEST(Unattended, SeedingTheUserFolderOnly) {
 #endif
 
 // The lock is the system's: a holder killed in the middle of its update leaves the folder free.
-TEST(Unattended, AKilledUpdateLeavesTheFolderFree) {
+// Its script and the script's download end with it, even killed: they can spoil no later update.
+TEST(Unattended, AKilledUpdateEndsItsScriptAndLeavesTheFolderFree) {
     TTempDir dir;
-    MakeFolder(TFakeScript().Print("waiting").AwaitFile("go").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+    MakeFolder(TFakeScript().Print("waiting").Linger("child.pid").Copy("page.src", "kalvores.tmp").Print(kSuccess));
     const std::string former = ReadFile(kalvores::kRateFile);
     TUpdater first;
-    ASSERT_TRUE(RunUntil([&] { return first.Shows("waiting"); }, kHangMs)) << first.Output();
+    ASSERT_TRUE(RunUntil([&] { return first.Shows("waiting") && Exists("child.pid"); }, kHangMs)) << first.Output();
+    const std::int64_t child = std::stoll(ReadFile("child.pid"));
+    EXPECT_TRUE(ProcessRunning(child));
     {
         TUpdater second;
         EXPECT_EQ(second.Status(), 5) << second.Output();
@@ -339,12 +342,45 @@ TEST(Unattended, AKilledUpdateLeavesTheFolderFree) {
     // Killed: a crash on POSIX systems, the code that TerminateProcess gave on Windows.
     const int killed = first.Status();
     EXPECT_TRUE(killed == -1 || killed == 9) << killed;
+    EXPECT_TRUE(RunUntil([&] { return !ProcessRunning(child); }, kHangMs)) << "the download goes on";
     EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
     lock.Release();
-    // The orphaned script goes on to its end without a reader; nothing reads its page.
-    WriteFile("go", "");
-    ASSERT_TRUE(RunUntil([] { return Exists(kalvores::kPageFile); }, kHangMs));
+    EXPECT_FALSE(Exists(kalvores::kPageFile));
     EXPECT_EQ(ReadFile(kalvores::kRateFile), former);
+
+    // The next update of the folder runs alone, and succeeds.
+    TFakeScript().Copy("page.src", "kalvores.tmp").Print(kSuccess).Install();
+    TUpdater next;
+    EXPECT_EQ(next.Status(), 0) << next.Output();
+    EXPECT_NE(ReadFile(kalvores::kRateFile).find("12.03.2019"), std::string::npos);
+}
+
+// Told to end during its download, the program ends its script and the download, leaves the
+// files as they were, says so, and has a status of its own; the folder is free again.
+TEST(Unattended, AnUpdateToldToEndSaysSo) {
+    const std::vector<std::pair<TEndRequest, std::string>> requests = {{TEndRequest::Terminate, "SIGTERM"},
+                                                                       {TEndRequest::Interrupt, "SIGINT"}};
+    for (const auto& [request, name] : requests) {
+        SCOPED_TRACE(name);
+        TTempDir dir;
+        MakeFolder(TFakeScript().Print("waiting").Linger("child.pid").Copy("page.src", "kalvores.tmp").Print(kSuccess));
+        const std::string former = ReadFile(kalvores::kRateFile);
+        TUpdater update;
+        ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting") && Exists("child.pid"); }, kHangMs)) << update.Output();
+        const std::int64_t child = std::stoll(ReadFile("child.pid"));
+        if (!AskToEnd(update.Process().processId(), request)) GTEST_SKIP() << "no such request on this system";
+        EXPECT_EQ(update.Status(), 6) << update.Output();
+        EXPECT_EQ(update.Lines().back(),
+                  ConsoleCodePage("Mise-à-jour arrêtée sur demande (" + name +
+                                  ") : le script de téléchargement est arrêté, les kalvores restent inchangées."))
+            << update.Output();
+        EXPECT_TRUE(RunUntil([&] { return !ProcessRunning(child); }, kHangMs)) << "the download goes on";
+        EXPECT_FALSE(Exists(kalvores::kPageFile));
+        EXPECT_FALSE(Exists("kalvores.bak"));
+        EXPECT_EQ(ReadFile(kalvores::kRateFile), former);
+        TUpdateLock lock;
+        EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
+    }
 }
 
 // The window's update and kalvores-update keep each other out; the window that was kept out

@@ -24,7 +24,8 @@
 // system folder. On Windows it inherits the ends of its pipes and no other handle of the program.
 //
 // The rule when the program ends (or the object goes) during an update, the same on every
-// system: the script runs to its end with its output discarded, and so does the download tool it
+// system, unless SetEndsWithProgram says otherwise: the script runs to its end with its output
+// discarded, and so does the download tool it
 // started; nothing is killed. The program's ends of the pipes are closed: the interpreter reads
 // the end of its input once the script is done, and ends. What the script writes after that goes
 // nowhere: on Windows the write fails, and on POSIX systems the interpreter starts with SIGPIPE
@@ -64,6 +65,15 @@ public:
     virtual void OnOutput(std::function<void()> wake) = 0;
     virtual void SetWatching(bool on) = 0;
     static constexpr int kWatchMs = 25;
+    // From the next start on, the interpreter and everything it starts end with the program
+    // (or this object), however the program ends, kill included: on Linux the interpreter gets a
+    // parent-death signal and a process group of its own, which is sent SIGTERM then; on Windows
+    // they are in a job object that ends with its last handle. Off by default: see the rule above.
+    virtual void SetEndsWithProgram(bool on) = 0;
+    // Ends the interpreter and everything it started (SIGTERM to its group, SIGKILL after a
+    // while; the job's end on Windows) and waits for the interpreter's end, a few seconds at most.
+    // Only with SetEndsWithProgram.
+    virtual void EndAll() = 0;
     // A variable of the interpreter's environment besides the program's own (replacing one of
     // that name), from the next start on.
     virtual void SetVariable(const QString& name, const QString& value) = 0;

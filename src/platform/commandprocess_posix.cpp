@@ -2,6 +2,8 @@
 #include "platform/commandprocess.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QObject>
 #include <QProcess>
@@ -32,8 +34,6 @@ public:
         // No working folder of its own: the child inherits the program's, and its environment
         // (with the variables of SetVariable, set at each start).
         m_process->setWorkingDirectory(QString());
-        // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
-        m_process->setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
         QObject::connect(m_process, &QProcess::readyRead, m_process, [this] {
             if (m_wake) m_wake();
         });
@@ -44,6 +44,11 @@ public:
 
     ~TQtCommandProcess() override {
         QProcess* process = m_process;
+        if (m_endsWithProgram) {
+            EndAll();
+            delete process;
+            return;
+        }
         if (process->state() == QProcess::NotRunning) {
             delete process;
             return;
@@ -62,6 +67,25 @@ public:
     }
 
     void Start() override {
+        const bool warden = m_endsWithProgram && !m_ownProgram;
+        if (warden) {
+            m_process->setProgram(QStringLiteral("/bin/sh"));
+            m_process->setArguments({QStringLiteral("-c"), QString::fromLatin1(kWarden)});
+        } else if (!m_ownProgram) {
+            m_process->setProgram(QStringLiteral("/bin/sh"));
+            m_process->setArguments({});
+        }
+        const pid_t parent = ::getpid();
+        const bool endsWithProgram = m_endsWithProgram;
+        m_process->setChildProcessModifier([parent, endsWithProgram] {
+            // See TCommandProcess: a script whose reader has gone runs on with its output discarded.
+            ::signal(SIGPIPE, SIG_IGN);
+            if (endsWithProgram) {
+                ::setpgid(0, 0);
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (::getppid() != parent) ::_exit(1);  // the program has already ended
+            }
+        });
         if (!m_variables.isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(m_variables);
@@ -87,13 +111,41 @@ public:
     void OnOutput(std::function<void()> wake) override { m_wake = std::move(wake); }
     void SetWatching(bool) override {}  // readyRead comes anyway
     void SetVariable(const QString& name, const QString& value) override { m_variables.insert(name, value); }
+    void SetEndsWithProgram(bool on) override { m_endsWithProgram = on; }
+    void EndAll() override {
+        if (!m_endsWithProgram || m_process->state() == QProcess::NotRunning) return;
+        const auto id = static_cast<pid_t>(m_process->processId());
+        ::kill(id, SIGTERM);  // the warden sends it on to its group
+        if (!m_process->waitForFinished(kEndMs)) {
+            ::kill(-id, SIGKILL);
+            m_process->waitForFinished(kEndMs);
+        }
+        // What the group's processes started in groups of their own is theirs to end.
+        ::kill(-id, SIGKILL);
+    }
     void SetProgram(const QString& program, const QStringList& arguments) override {
         m_process->setProgram(program);
         m_process->setArguments(arguments);
+        m_ownProgram = true;
     }
 
 private:
+    static constexpr int kEndMs = 5000;
+    // The interpreter of an update that ends with the program: a shell in the group of its own,
+    // whose parent-death signal is SIGTERM, runs the real interpreter on its own input and, told
+    // to end, sends SIGTERM to the whole group (the script's traps then end its download). The
+    // input is handed on through another descriptor, since a command started with & gets
+    // /dev/null for it.
+    static constexpr const char* kWarden =
+        "trap 'trap \"\" TERM; kill -TERM 0; exit 143' TERM\n"
+        "exec 3<&0\n"
+        "/bin/sh 0<&3 3<&- &\n"
+        "exec 3<&-\n"
+        "wait $!\n";
+
     QProcess* m_process = new QProcess;
+    bool m_endsWithProgram = false;
+    bool m_ownProgram = false;  // SetProgram's, never wrapped
     std::function<void()> m_wake;
     QProcessEnvironment m_variables;  // the ones set besides the program's environment
 };

@@ -40,6 +40,7 @@ public:
             DWORD written = 0;
             if (!WriteFile(m_input, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) break;
         }
+        EndAll();  // with SetEndsWithProgram only
         Close();
     }
 
@@ -100,10 +101,36 @@ public:
         // No console window of its own; the program's environment (with the variables of
         // SetVariable) and working folder.
         std::vector<wchar_t> environment = Environment();
-        const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                                       environment.data(), nullptr, &startup.StartupInfo, &started);
-        const DWORD error = GetLastError();
+        // Ending with the program: a job that kills what it holds when its last handle closes (ours,
+        // which the system closes however the program ends); the interpreter is put in it before
+        // it runs, so that all it starts is in it too.
+        HANDLE job = nullptr;
+        if (m_endsWithProgram) {
+            job = CreateJobObjectW(nullptr, nullptr);
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            if (job != nullptr &&
+                !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+                CloseHandle(std::exchange(job, nullptr));
+            }
+        }
+        BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT |
+                                     (job != nullptr ? CREATE_SUSPENDED : 0),
+                                 environment.data(), nullptr, &startup.StartupInfo, &started);
+        DWORD error = GetLastError();
+        if (ok && job != nullptr) {
+            if (!AssignProcessToJobObject(job, started.hProcess)) {
+                error = GetLastError();
+                TerminateProcess(started.hProcess, 1);
+                CloseHandle(started.hThread);
+                CloseHandle(started.hProcess);
+                ok = FALSE;
+            } else {
+                ResumeThread(started.hThread);
+            }
+        }
+        if (!ok && job != nullptr) CloseHandle(std::exchange(job, nullptr));
         DeleteProcThreadAttributeList(list);
         // The child's end of its input is kept, not inheritable, to tell when the pipe is empty.
         HANDLE inputReader = nullptr;
@@ -120,6 +147,7 @@ public:
         }
         CloseHandle(started.hThread);
         m_process = started.hProcess;
+        m_job = job;
         m_processId = started.dwProcessId;
         m_input = input;
         m_inputReader = inputReader;
@@ -171,6 +199,13 @@ public:
         else if (!m_watch.isActive()) m_watch.start();
     }
 
+    void SetEndsWithProgram(bool on) override { m_endsWithProgram = on; }
+    void EndAll() override {
+        if (m_job == nullptr) return;
+        TerminateJobObject(m_job, 1);
+        if (m_process != nullptr) WaitForSingleObject(m_process, kEndMs);
+    }
+
     void SetVariable(const QString& name, const QString& value) override {
         m_variables[name.toUpper().toStdWString()] = name.toStdWString() + L"=" + value.toStdWString();
     }
@@ -184,6 +219,7 @@ public:
 private:
     static constexpr DWORD kPipeSize = 65536;
     static constexpr int kPumpMs = 5;
+    static constexpr DWORD kEndMs = 5000;
 
     // The program's environment block with the variables of SetVariable in place of those of
     // the same name (names compare without case), in the order of their names, as Windows keeps it.
@@ -242,7 +278,7 @@ private:
     void Close() {
         m_pending.clear();
         m_pump.stop();
-        for (HANDLE* handle : {&m_process, &m_input, &m_inputReader, &m_output}) {
+        for (HANDLE* handle : {&m_process, &m_input, &m_inputReader, &m_output, &m_job}) {
             if (*handle != nullptr) CloseHandle(std::exchange(*handle, nullptr));
         }
     }
@@ -255,6 +291,8 @@ private:
     HANDLE m_inputReader = nullptr;  // a copy of the child's end of it, only to look into it
     HANDLE m_output = nullptr;  // the program's end of the child's standard output and error
     DWORD m_processId = 0;
+    HANDLE m_job = nullptr;  // with m_endsWithProgram: the job that holds the interpreter
+    bool m_endsWithProgram = false;
     std::deque<std::string> m_pending;  // lines not yet written, each ended by its LF
     QTimer m_pump;
     QTimer m_watch;  // looks for output or the end while watching is on

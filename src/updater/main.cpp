@@ -19,6 +19,7 @@
 #include "platform/commandprocess.h"
 #include "platform/consoleoutput.h"
 #include "platform/updatelock.h"
+#include "platform/stoprequest.h"
 #include "platform/userfolder.h"
 
 using namespace kalvores;
@@ -33,8 +34,12 @@ enum TStatus : int {
     kPageRefused = 3,    // the page has too few rows; the former rates are kept
     kFolderUnusable = 4, // the folder cannot be entered, or its files cannot be read or written
     kUpdateRunning = 5,  // another update runs in this folder
+    kStopped = 6,        // told to end (SIGTERM, SIGINT, Ctrl+C): the script ended, no file changed
     kUsage = 64,
 };
+
+// How long the script may go on after its marker before it is ended with the program.
+constexpr int kLingerMs = 60 * 1000;
 
 constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
@@ -71,6 +76,7 @@ std::string Help() {
            "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
            "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
            "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
+           "  6   mise-à-jour arrêtée sur demande (SIGTERM, SIGINT, Ctrl+C) avant d'écrire, fichiers inchangés ;\n"
            "  64  mauvais usage (option inconnue).\n" +
            ConsoleHelp();
 }
@@ -192,6 +198,8 @@ int main(int argc, char* argv[]) {
 
     TConsoleHost host(printer);
     TUpdateEngine engine;
+    // Nobody is left to read the script's output once this program has ended, however it ends.
+    engine.SetHelpersEndWithProgram(true);
     std::string ratesDate;
     TKalvores rates;
     bool done = false;
@@ -200,7 +208,12 @@ int main(int argc, char* argv[]) {
         done = true;
         // The folder is the update's until its script has returned to the interpreter (what it
         // does after its marker included): the program ends when the engine lets the lock go.
-        if (!engine.HoldsLock()) QCoreApplication::exit(0);
+        if (!engine.HoldsLock()) {
+            QCoreApplication::exit(0);
+        } else {
+            // A script that lingers after its marker is ended with the program.
+            QTimer::singleShot(kLingerMs, &engine, [] { QCoreApplication::exit(0); });
+        }
     };
     QObject::connect(&engine, &TUpdateEngine::Idle, [&] {
         if (done) QCoreApplication::exit(0);
@@ -229,6 +242,21 @@ int main(int argc, char* argv[]) {
             default: printer.Line("Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."); break;
         }
         finish(kWritten);
+    });
+    // Told to end: the script and its download end, and the files stay as they are. Once the
+    // outcome is known (the rates written), only the script that lingers is ended.
+    bool stopping = false;
+    OnStopRequest([&](const std::string& name) {
+        if (stopping) return;
+        stopping = true;
+        engine.EndHelpers();
+        if (!done) {
+            printer.Line("Mise-à-jour arrêtée sur demande (" + name +
+                         ") : le script de téléchargement est arrêté, les kalvores restent inchangées.");
+            host.status = kStopped;
+            done = true;
+        }
+        QCoreApplication::exit(0);
     });
     QTimer::singleShot(0, &engine, [&] {
         try {

@@ -143,6 +143,7 @@ TFakeScript& TFakeScript::AppendLine(const std::string& file, const std::string&
 TFakeScript& TFakeScript::ReadInputLine() { return Add({TStep::Read, {}, {}, {}}); }
 TFakeScript& TFakeScript::EndInterpreter() { return Add({TStep::End, {}, {}, {}}); }
 TFakeScript& TFakeScript::Exit(int status) { return Add({TStep::Exit, {}, {}, {}, static_cast<std::size_t>(status)}); }
+TFakeScript& TFakeScript::Linger(const std::string& file) { return Add({TStep::Linger, {}, {}, file}); }
 TFakeScript& TFakeScript::Remove(const std::string& name) { return Add({TStep::Remove, name, {}, {}}); }
 
 // The same call in both forms: only the quoting of the names differs.
@@ -155,6 +156,7 @@ std::string TFakeScript::HelperCall(const TStep& s, const std::string& tool,
         case TStep::Flood: return tool + " flood " + StreamName(s.stream) + " " + n + " " + Hex(s.a);
         case TStep::Wait: return tool + " sleep " + n;
         case TStep::Await: return tool + " await " + quote(s.c);
+        case TStep::Linger: return tool + " linger " + quote(s.c);
         default: throw std::logic_error("no step of kalvores-test-helper");
     }
 }
@@ -178,7 +180,8 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
                 case TStep::Write:
                 case TStep::Flood:
                 case TStep::Wait:
-                case TStep::Await: script += HelperCall(s, ShQuote(helper), ShQuote); break;
+                case TStep::Await:
+                case TStep::Linger: script += HelperCall(s, ShQuote(helper), ShQuote); break;
                 case TStep::Touch: script += ": > " + ShQuote(s.a); break;
                 case TStep::Append: script += "printf '%s\\n' " + ShQuote(s.a) + " >> " + ShQuote(s.c); break;
                 case TStep::Read: script += "read reply"; break;
@@ -214,7 +217,8 @@ std::string TFakeScript::Render(TScriptForm form, const std::string& helper) con
             case TStep::Write:
             case TStep::Flood:
             case TStep::Wait:
-            case TStep::Await: script += HelperCall(s, BatchQuote(helper), BatchQuote); break;
+            case TStep::Await:
+            case TStep::Linger: script += HelperCall(s, BatchQuote(helper), BatchQuote); break;
             case TStep::Touch: script += "type nul > " + BatchQuote(s.a); break;
             case TStep::Append: script += ">>" + BatchQuote(s.c) + " " + TEchoText().Literal(s.a).Command(); break;
             case TStep::Read: script += "set /p reply="; break;

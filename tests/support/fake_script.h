@@ -34,6 +34,9 @@ public:
     // Waits until the file `name` exists: the test makes it when the script may go on.
     TFakeScript& AwaitFile(const std::string& name);
     TFakeScript& MakeEmptyFile(const std::string& name);
+    // A slow download: a child process that writes its process id into `file` and waits (for 10
+    // minutes, or until the test's folder has gone).
+    TFakeScript& Linger(const std::string& file);
     TFakeScript& AppendLine(const std::string& file, const std::string& line);
     // Reads a line of the interpreter's input; returns at the input's end too.
     TFakeScript& ReadInputLine();
@@ -53,7 +56,7 @@ private:
     struct TStep {
         enum TKind {
             Copy, Print, Folder, Variable, Numbered, LineCount, Write, Flood, Wait, Await, Touch, Append, Read, End,
-            Exit, Remove
+            Exit, Remove, Linger
         };
         TKind kind;
         std::string a, b, c;

@@ -10,10 +10,18 @@
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
 //                                   COUNT bytes in all (cut inside a line as the count falls)
 //   count FILE HEXBEFORE HEXAFTER   prints BEFORE, the number of lines of FILE, AFTER and a line end
+//   linger FILE                     writes its process id into FILE (made whole), then waits for
+//                                   10 minutes, or until its folder has gone: a slow download
 //   record FILE                     copies its standard input, to its end, into FILE (made whole
 //                                   at the end, so that FILE is there only once all is in)
 //
 // Texts come as hexadecimal, so that no quoting rule of either interpreter can change them.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -75,6 +83,14 @@ void AwaitFile(const std::string& file) {
     if (std::ifstream(file)) std::ofstream(file + ".seen", std::ios::binary);
 }
 
+long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
 long LineCount(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return static_cast<long>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
@@ -97,10 +113,15 @@ int Run(int argc, char** argv) {
         const std::string part = std::string(argv[2]) + ".part";
         std::ofstream(part, std::ios::binary) << input;
         std::rename(part.c_str(), argv[2]);
+    } else if (command == "linger" && argc == 3) {
+        const std::string part = std::string(argv[2]) + ".part";
+        std::ofstream(part, std::ios::binary) << ProcessId();
+        std::rename(part.c_str(), argv[2]);
+        AwaitFile(std::string(argv[2]) + ".never");
     } else if (command == "count" && argc == 5) {
         WriteOnce(stdout, FromHex(argv[3]) + std::to_string(LineCount(argv[2])) + FromHex(argv[4]) + "\n");
     } else {
-        std::fputs("usage: kalvores-test-helper sleep|await|write|flood|count|record ...\n", stderr);
+        std::fputs("usage: kalvores-test-helper sleep|await|write|flood|count|record|linger ...\n", stderr);
         return 2;
     }
     return 0;

@@ -137,6 +137,8 @@ bool ProcessRunning(std::int64_t id) {
     return running;
 }
 
+bool AskToEnd(std::int64_t, TEndRequest) { return false; }
+
 void KillProcess(std::int64_t id) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
     if (process == nullptr) throw std::runtime_error("cannot open process " + std::to_string(id));
@@ -177,8 +179,21 @@ long ResidentKb() { return StatusKb("VmRSS:"); }
 long PeakResidentKb() { return StatusKb("VmHWM:"); }
 void RestartPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// A child of ours that has ended counts as running until it is reaped (QProcess does that).
-bool ProcessRunning(std::int64_t id) { return id > 0 && kill(static_cast<pid_t>(id), 0) == 0; }
+// A child of ours that has ended counts as running until it is reaped (QProcess does that);
+// where the system shows its processes' states (Linux), an ended one that is not ours, waiting
+// for a parent that may never reap it, does not.
+bool ProcessRunning(std::int64_t id) {
+    if (id <= 0 || kill(static_cast<pid_t>(id), 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'Z';
+}
+
+bool AskToEnd(std::int64_t id, TEndRequest request) {
+    return kill(static_cast<pid_t>(id), request == TEndRequest::Terminate ? SIGTERM : SIGINT) == 0;
+}
 
 void KillProcess(std::int64_t id) {
     if (kill(static_cast<pid_t>(id), SIGKILL) != 0) {

@@ -52,6 +52,11 @@ void RestartPeakResident();
 // Whether the process `id` is there and has not ended; ending it at once, as a crash would.
 bool ProcessRunning(std::int64_t id);
 void KillProcess(std::int64_t id);
+// Asks the process `id` to end as a shutdown (SIGTERM) or Ctrl+C in its terminal (SIGINT)
+// would; false where the system has no such request for another process (Windows: its console
+// events reach only the processes of one's own console).
+enum class TEndRequest { Terminate, Interrupt };
+bool AskToEnd(std::int64_t id, TEndRequest request);
 
 // A UTF-8 text as console programs write it: in the console's (OEM) code page on Windows, where
 // cmd also reads batch files in it; unchanged elsewhere.
