@@ -1,6 +1,7 @@
 // Fuzzes the text of a cell line and the fields of a rate line built from it.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = NameField(text);
     FUZZ_CHECK(name.size() == kNameField + WideLetters(name.substr(0, kNameField)), name);
     FUZZ_CHECK(CodeField(text).size() == 3, text);
-    const std::string digits = RateDigits(text);
-    FUZZ_CHECK(digits.find_first_not_of("0123456789,") == std::string::npos, digits);
+    // A figure's rate text reads back: digits, then at most one comma.
+    if (const std::optional<std::string> figure = FigureOf(text)) {
+        FUZZ_CHECK(!figure->empty() && figure->front() != ',', *figure);
+        FUZZ_CHECK(figure->find_first_not_of("0123456789,") == std::string::npos, *figure);
+        FUZZ_CHECK(std::count(figure->begin(), figure->end(), ',') <= 1, *figure);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fileRates.size() == std::min(day.Rates.size(), kExpectedRows));
     for (std::size_t i = 0; i < fileRates.size(); ++i) {
         FUZZ_CHECK(fileRates[i].Code == day.Rates[i].Code, fileRates[i].Code);
-        FUZZ_CHECK(fileRates[i].Rate == ParseRateText(RateDigits(day.Rates[i].Figure), format), day.Rates[i].Figure);
+        const std::optional<std::string> figure = FigureOf(day.Rates[i].Figure);
+        FUZZ_CHECK(figure.has_value(), day.Rates[i].Figure);
+        FUZZ_CHECK(fileRates[i].Rate == ParseRateText(*figure, format), day.Rates[i].Figure);
         FUZZ_CHECK(fileRates[i].Rate > 0.0, day.Rates[i].Figure);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -123,15 +124,68 @@ TEST(NameField, PadsTo25BytesWithABlankMorePerWideLetter) {
     for (const auto& [name, field] : cases) EXPECT_EQ(NameField(name), field) << name;
 }
 
-TEST(CodeAndRate, CodeFieldIsThreeBytesAndRateKeepsDigitsAndCommas) {
+TEST(CodeField, IsThreeBytes) {
     for (const auto& [code, field] : std::vector<std::pair<std::string, std::string>>{
              {"USD", "USD"}, {"US", "US "}, {"", "   "}, {"JPYX", "JPY"}, {" USD ", " US"}, {"ABé", "AB "}}) {
         EXPECT_EQ(CodeField(code), field) << code;
     }
-    for (const auto& [cell, digits] : std::vector<std::pair<std::string, std::string>>{
-             {"1 234,5678", "1234,5678"}, {"0.8765", "08765"}, {"&nbsp;", ""}, {" 12,5 % ", "12,5"}}) {
-        EXPECT_EQ(RateDigits(cell), digits) << cell;
-    }
+}
+
+// A figure's rate text is its digits and comma; any other cell text gives none.
+TEST(FigureOf, TakesDigitsAndOneCommaBetweenBlanksAndNothingElse) {
+    const std::string nbsp = "\xC2\xA0";
+    const std::string narrow = "\xE2\x80\xAF";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"1,1329", "1,1329"},
+        {"126,8000", "126,8000"},
+        {"1 234,5678", "1234,5678"},
+        {" 16 039,3246 ", "16039,3246"},
+        {"\t1,5\t", "1,5"},
+        {"1" + nbsp + "234,5678", "1234,5678"},
+        {"1" + narrow + "234,5678", "1234,5678"},
+        // The entities as the cell text holds them, without their "#".
+        {"1&nbsp;234,5678", "1234,5678"},
+        {"1&160;234,5678", "1234,5678"},
+        {"1&xA0;234,5678", "1234,5678"},
+        {"1&Xa0;234,5678", "1234,5678"},
+        {"1&8239;234,5678", "1234,5678"},
+        {"1&x202f;234,5678", "1234,5678"},
+        {"7", "7"},
+        {"7,", "7,"},
+        {std::string(240, '9'), std::string(240, '9')},
+        // Not figures: their rate would be made up from the cell.
+        {"1e308", std::nullopt},
+        {"1E3", std::nullopt},
+        {"-1,1442", std::nullopt},
+        {"+1,1442", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0.8765", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1,134,1", std::nullopt},
+        {",8636", std::nullopt},
+        {",", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"&nbsp;", std::nullopt},
+        {"&nbsp;-&nbsp;", std::nullopt},
+        {"n/d", std::nullopt},
+        {" 12,5 % ", std::nullopt},
+        {"1,1329 USD", std::nullopt},
+        {"0x1A", std::nullopt},
+        {"1'234,5", std::nullopt},
+        {"1\xC2\xB7""5", std::nullopt},       // a middle dot
+        {"1\xE2\x80\x89""234", std::nullopt},  // a thin space is no blank of a figure
+        {"1\xC2", std::nullopt},              // half a no-break space
+        {"1&160", std::nullopt},               // an entity without its end
+        {"1&161;2", std::nullopt},
+        {"1&x2009;2", std::nullopt},
+        {"1&amp;2", std::nullopt},
+        {"1\r2", std::nullopt},
+        {std::string("1\0" "2", 3), std::nullopt},
+        {"<b>1,5", std::nullopt},              // a tag left open stays in the text
+        {std::string(241, '9'), std::nullopt},  // longer than a rate line can hold
+    };
+    for (const auto& [text, figure] : cases) EXPECT_EQ(FigureOf(text), figure) << text;
 }
 
 // ---- The scan
@@ -239,6 +293,12 @@ TEST(ScanPage, RateCellsFollowTheCellTextRule) {
         {"<td><!-- 1.1374 -->1,1329</td>", "1,1329"},
         {"<td>1,1329", "1,1329"},
         {"<td>1,1329 <a>.</td>", ""},
+        {"<td>1&#160;132,9</td>", "1132,9"},
+        {"<td>1&nbsp;132,9</td>", "1132,9"},
+        {"<td>1e308</td>", ""},
+        {"<td>-1,1442</td>", ""},
+        {"<td>1#e308</td>", ""},
+        {"<td>1#,1329</td>", "1,1329"},  // the cell text has no "#"
     };
     const std::string page = Page("basic.html");
     for (const auto& [cell, digits] : cases) {
@@ -275,6 +335,72 @@ TEST(ScanPage, RowsBeyond31CountOnlyWithAUsableRate) {
         const TScanResult result = ScanText(withRows(rows));
         EXPECT_EQ(result.rows, count) << rows;
         EXPECT_EQ(JoinLines(result.lines), Page("realistic.expected.txt")) << rows;
+    }
+}
+
+// The bank's pages as served give the rate file they always gave, byte for byte: the last of
+// each row's figures, thousands spaces dropped.
+TEST(ExtractRates, TheBanksPagesGiveTheirRateFiles) {
+    for (const auto& [page, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"download/page.html", "download/page.expected.txt"},
+             {"pages/realistic.html", "pages/realistic.expected.txt"}}) {
+        SCOPED_TRACE(page);
+        TTempDir dir;
+        WriteFile(kRateFile, Former());
+        WriteFile(kPageFile, ReadFile(Fixture(page)));
+        TRun run;
+        Extract(run);
+        EXPECT_TRUE(run.host.messages.empty());
+        EXPECT_EQ(ReadFile(kRateFile), ReadFile(Fixture(expected)));
+    }
+}
+
+// A hostile or broken rate cell never becomes a rate: its row is missing, and the update ends
+// with the warning for missing rows, or refuses the page when too few rows are left.
+TEST(ExtractRates, ARateCellThatIsNoFigureMakesItsRowMissing) {
+    const std::vector<std::string> cells = {
+        "<td class=\"taux\">1e308</td>",     "<td class=\"taux\">-1,1442</td>", "<td class=\"taux\">1.5</td>",
+        "<td class=\"taux\">1,2,3</td>",     "<td class=\"taux\">abc</td>",     "<td class=\"taux\"></td>",
+        "<td class=\"taux\">1,13 29x</td>",  "<td class=\"taux\">&#8722;1,1</td>", "<td class=\"taux\">1&#44;1</td>",
+        "<td class=\"taux\">1&#49;,1</td>",  "<td class=\"taux\">1,1<br</td>", "<td class=\"taux\">1,1329 <!-- x</td>",
+    };
+    const std::string page = Page("realistic.html");
+    const std::string usdCell = "<td class=\"taux\">1,1329</td>";
+    std::string withoutUsd = Page("realistic.expected.txt");
+    const std::string usdLine = Line("USD", "Dollar des Etats-Unis", "1,1329") + "\r\n";
+    withoutUsd.erase(withoutUsd.find(usdLine), usdLine.size());
+    for (const std::string& cell : cells) {
+        SCOPED_TRACE(cell);
+        {
+            // The USD row alone: 30 rows written, the warning for missing rows.
+            TTempDir dir;
+            WriteFile(kRateFile, Former());
+            std::string changed = page;
+            changed.replace(changed.find(usdCell), usdCell.size(), cell);
+            WriteFile(kPageFile, changed);
+            TRun run;
+            Extract(run);
+            EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kMissing}));
+            EXPECT_EQ(ReadFile(kRateFile), withoutUsd);
+            EXPECT_EQ(run.rates.size(), 30u);
+        }
+        {
+            // Every row's last figure so: no row at all, the page refused and the former rates kept.
+            TTempDir dir;
+            WriteFile(kRateFile, Former());
+            std::string changed = page;
+            for (std::size_t at = changed.find("</td>\r\n</tr>"); at != std::string::npos;
+                 at = changed.find("</td>\r\n</tr>", at + 1)) {
+                const std::size_t begin = changed.rfind('\n', at) + 1;
+                changed.replace(begin, at + 5 - begin, cell);
+                at = begin + cell.size();
+            }
+            WriteFile(kPageFile, changed);
+            TRun run;
+            Extract(run);
+            EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew}));
+            EXPECT_EQ(ReadFile(kRateFile), FormerCopied());
+        }
     }
 }
 

@@ -75,45 +75,54 @@ void CellTextInto(std::string_view line, std::string& out) {
     }
 }
 
-bool IsRateByte(char c) { return (c >= '0' && c <= '9') || c == ','; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void RateDigitsInto(std::string_view cellText, std::string& out) {
-    out.clear();
-    for (const char c : cellText) {
-        if (IsRateByte(c)) out.push_back(c);
-    }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return x == y || (IsAsciiLetter(x) && IsAsciiLetter(y) && (x | 0x20) == (y | 0x20));
+           });
 }
 
-// RateDigitsInto(CellText(line)) in one pass, without the text itself; true when that text
-// holds a full stop. Every row of a long page goes through here.
-bool RateOfCellInto(std::string_view line, std::string& digits) {
+// The blank that starts `s`, by its length; 0 when none does. A figure may hold plain spaces
+// and tabs, the no-break space U+00A0 and the narrow no-break space U+202F that sites put
+// between thousands, and those two as HTML entities. The cell text has lost every "#", so the
+// entity "&#160;" reads "&160;" there.
+std::size_t BlankAt(std::string_view s) {
+    if (s.front() == ' ' || s.front() == '\t') return 1;
+    if (s.starts_with("\xC2\xA0")) return 2;
+    if (s.starts_with("\xE2\x80\xAF")) return 3;
+    if (s.front() != '&') return 0;
+    if (s.starts_with("&nbsp;")) return 6;
+    // The numeric forms; hexadecimal digits in either case.
+    for (const std::string_view entity : {"&160;", "&xA0;", "&8239;", "&x202F;"}) {
+        if (SameIgnoringCase(s.substr(0, entity.size()), entity)) return entity.size();
+    }
+    return 0;
+}
+
+// The rate text of a cell that holds a figure and nothing else: its digits and its decimal
+// comma, without the blanks. A figure is digits, then at most one comma (digits may follow),
+// with blanks anywhere. False for any other cell: a sign, an exponent, a full stop, a second
+// comma, letters, an empty cell, or more digits than a rate line can hold.
+bool FigureInto(std::string_view cellText, std::string& digits) {
     digits.clear();
-    std::size_t tagStart = std::string::npos;  // as in CellTextInto, but in `digits`
-    bool stop = false;       // a full stop that stays in the text
-    bool stopInTag = false;  // one after the most recent "<", gone if a ">" follows
-    for (const char c : line) {
-        if (IsRateByte(c)) {
+    bool comma = false;
+    while (!cellText.empty()) {
+        const char c = cellText.front();
+        if (IsDigit(c) || (c == ',' && !comma && !digits.empty())) {
+            if (digits.size() == kMaxRateDigits) return false;
+            comma = comma || c == ',';
             digits.push_back(c);
-        } else if (c == '<') {
-            tagStart = digits.size();
-            stop = stop || stopInTag;
-            stopInTag = false;
-        } else if (c == '>') {
-            if (tagStart != std::string::npos) digits.resize(tagStart);
-            tagStart = std::string::npos;
-            stopInTag = false;
-        } else if (c == '.') {
-            (tagStart != std::string::npos ? stopInTag : stop) = true;
+            cellText.remove_prefix(1);
+        } else if (const std::size_t blank = BlankAt(cellText)) {
+            cellText.remove_prefix(blank);
+        } else {
+            return false;
         }
     }
-    return stop || stopInTag;
-}
-
-// A figure that reads back from the rate file: a digit first, at most one comma. A full stop
-// in the cell means a form the digits alone would misread (0.8765 is not 8765).
-bool IsUsableRate(bool fullStop, std::string_view digits) {
-    if (fullStop || digits.empty() || digits.front() == ',' || digits.size() > kMaxRateDigits) return false;
-    return std::count(digits.begin(), digits.end(), ',') <= 1;
+    return !digits.empty();
 }
 
 class TPageScan {
@@ -161,8 +170,8 @@ private:
                 // Only the last rate cell of the row counts, complete row or not: its text is
                 // worked out once, here.
                 if (cells >= 3) {
-                    const bool fullStop = RateOfCellInto(m_rateCell, m_rateDigits);
-                    m_rateUsable = IsUsableRate(fullStop, m_rateDigits);
+                    CellTextInto(m_rateCell, m_rateText);
+                    m_rateUsable = FigureInto(m_rateText, m_rateDigits);
                 }
                 if (line.starts_with("</tr>")) EndRow();
                 return;
@@ -183,7 +192,8 @@ private:
             m_headerPending = false;
             return;
         }
-        // A row whose figure would not read back is left out, as if the page lacked it.
+        // A row whose rate cell is no figure is left out, as if the page lacked it: its rate
+        // would be made up, not read.
         if (!m_rateUsable) return;
         if (++m_result.rows > kExpectedRows) return;
         std::string line = CodeField(m_codeText);
@@ -205,6 +215,7 @@ private:
     std::string m_nameText;
     std::string m_codeText;
     std::string m_rateCell;  // the line of the latest rate cell of the current row
+    std::string m_rateText;
     std::string m_rateDigits;
     bool m_rateUsable = false;
 };
@@ -287,9 +298,9 @@ std::string NameField(std::string_view name) {
 
 std::string CodeField(std::string_view code) { return FitField(code, kCodeField); }
 
-std::string RateDigits(std::string_view cellText) {
+std::optional<std::string> FigureOf(std::string_view cellText) {
     std::string digits;
-    RateDigitsInto(cellText, digits);
+    if (!FigureInto(cellText, digits)) return std::nullopt;
     return digits;
 }
 

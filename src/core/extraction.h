@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,16 @@ std::string NameField(std::string_view name);
 // The code as a rate line holds it: exactly 3 bytes (cut at a character boundary, padded with
 // blanks), so that the name and the rate stay where the reader takes them.
 std::string CodeField(std::string_view code);
-// Only the digits and commas of a figure: "1 234,5678" gives "1234,5678".
-std::string RateDigits(std::string_view cellText);
+// The rate text of a cell text that is a figure: its digits and decimal comma, so "1 234,5678"
+// gives "1234,5678". A figure holds nothing but digits, at most one comma after a digit, and
+// blanks (spaces, tabs, no-break and narrow no-break spaces, also as HTML entities); any other
+// text ("1e308", "-1,1442", "0.8765", "1,2,3", "", letters) gives nothing.
+std::optional<std::string> FigureOf(std::string_view cellText);
 
 // The date line, the empty line and the rate lines (at most 31) of a page, in file order.
 struct TScanResult {
     std::vector<std::string> lines;
-    std::size_t rows = 0;  // complete data rows with a usable rate, also those beyond 31
+    std::size_t rows = 0;  // complete data rows whose rate cell is a figure, also those beyond 31
 };
 
 // Scans the page line by line to its end or to the line that closes the table body.
