@@ -11,3 +11,7 @@ QString TUpdateLock::PathIn(const QString& folder) {
 void TUpdateLock::CannotOpen(const QString& path, const std::string& reason) {
     throw std::runtime_error("Impossible d'ouvrir le fichier \"" + path.toStdString() + "\" : " + reason);
 }
+
+void TUpdateLock::LinkInTheWay(const QString& path) {
+    CannotOpen(path, "c'est un lien, et la mise-à-jour ne suit aucun lien");
+}

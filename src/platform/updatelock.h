@@ -22,7 +22,9 @@ public:
 
     // Takes the lock of `folder`; false when another holder has it (another process, or another
     // object of this one). Throws std::runtime_error, with the file's path and the system's
-    // reason, when the lock file cannot be opened.
+    // reason, when the lock file cannot be opened. A link at the lock file's name is never
+    // followed (it could make the lock file somewhere else): it is such a failure, told as a link
+    // in the way.
     bool TryTake(const QString& folder);
     void Release();
     bool Held() const { return m_handle != kNone; }
@@ -30,6 +32,7 @@ public:
 private:
     static QString PathIn(const QString& folder);  // the lock file's full path
     [[noreturn]] static void CannotOpen(const QString& path, const std::string& reason);
+    [[noreturn]] static void LinkInTheWay(const QString& path);
 
     static constexpr long long kNone = -1;
     long long m_handle = kNone;  // a file descriptor, or a HANDLE's value
