@@ -489,22 +489,20 @@ TEST(KalvoresEcb, TheCheckOfADownloadedBankPage) {
 TEST(KalvoresEcb, WhatStandsAtTheFormerTemporaryNameIsLeftAlone) {
     enum class TPlanted { LinkToFile, LinkToNothing, Folder };
     const std::string victimBytes = "someone else's file\n";
+    std::string noLink;  // why the system made no link, where it made none (Wine)
     for (const TPlanted what : {TPlanted::LinkToFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
         SCOPED_TRACE(static_cast<int>(what));
         TTempDir dir;
         WriteFile("good.xml", Ecb(k2019));
         WriteFile("kalvores.tmp", "former page\n");
         WriteFile("elsewhere.txt", victimBytes);
-        std::string why;
+        bool made = true;
         switch (what) {
-            case TPlanted::LinkToFile:
-                if (!MakeSymlink("elsewhere.txt", "kalvores.tmp.new", why)) GTEST_SKIP() << "no symbolic link: " << why;
-                break;
-            case TPlanted::LinkToNothing:
-                if (!MakeSymlink("nothing-here.txt", "kalvores.tmp.new", why)) GTEST_SKIP() << "no symbolic link: " << why;
-                break;
+            case TPlanted::LinkToFile: made = MakeSymlink("elsewhere.txt", "kalvores.tmp.new", noLink); break;
+            case TPlanted::LinkToNothing: made = MakeSymlink("nothing-here.txt", "kalvores.tmp.new", noLink); break;
             case TPlanted::Folder: std::filesystem::create_directory("kalvores.tmp.new"); break;
         }
+        if (!made) continue;  // the folder is tried all the same
         EXPECT_TRUE(RunEcb("good.xml kalvores.tmp")) << ReadFile("said.txt");
         EXPECT_EQ(ReadFile("kalvores.tmp"), JoinLines(EcbPageLines(ReadEcbRates(Ecb(k2019)))));
         EXPECT_EQ(ReadFile("elsewhere.txt"), victimBytes);
@@ -514,4 +512,5 @@ TEST(KalvoresEcb, WhatStandsAtTheFormerTemporaryNameIsLeftAlone) {
                                                            : std::filesystem::file_type::symlink);
         EXPECT_EQ(TemporariesOf("kalvores.tmp"), std::vector<std::string>());
     }
+    if (!noLink.empty()) GTEST_SKIP() << "the folder was tried; the system makes no symbolic link here: " << noLink;
 }

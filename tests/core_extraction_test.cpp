@@ -518,6 +518,7 @@ TEST(ExtractRatesFaults, WhatStandsAtTheFormerTemporaryNamesIsLeftAlone) {
         {"kalvores.txt.new", "realistic.html", {}, TState::New},
         {"kalvores.txt.new", "rows-15.html", {kTooFew}, TState::FormerCopied},  // the restore
     };
+    std::string noLink;  // why the system made no link, where it made none (Wine)
     for (const Case& c : cases) {
         for (const TPlanted what : {TPlanted::LinkToFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
             SCOPED_TRACE(std::string(Describe(what)) + " at " + c.name + ", page " + c.page);
@@ -525,8 +526,7 @@ TEST(ExtractRatesFaults, WhatStandsAtTheFormerTemporaryNamesIsLeftAlone) {
             WriteFile(kRateFile, Former());
             WriteFile(kBackupFile, kOldBackup);
             WriteFile(kPageFile, Page(c.page));
-            std::string why;
-            if (!Plant(what, c.name, why)) GTEST_SKIP() << "the system makes no symbolic link here: " << why;
+            if (!Plant(what, c.name, noLink)) continue;  // the folders are tried all the same
 
             TRun run;
             Extract(run);
@@ -539,6 +539,7 @@ TEST(ExtractRatesFaults, WhatStandsAtTheFormerTemporaryNamesIsLeftAlone) {
             ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
         }
     }
+    if (!noLink.empty()) GTEST_SKIP() << "the folders were tried; the system makes no symbolic link here: " << noLink;
 }
 
 // A rate file or a backup that is itself a link is replaced as a name: the new file takes the
