@@ -21,9 +21,11 @@ using namespace kalvores;
 using testing_support::ConsoleCodePage;
 using testing_support::DistFile;
 using testing_support::Fixture;
+using testing_support::MakeSymlink;
 using testing_support::ReadFile;
 using testing_support::TFakeHost;
 using testing_support::TMessage;
+using testing_support::TemporariesOf;
 using testing_support::TTempDir;
 using testing_support::WriteFile;
 
@@ -373,7 +375,7 @@ TEST(ConvertEcbFile, WritesThePageOrNothing) {
     EXPECT_THROW(ConvertEcbFile("missing.xml", "page.html"), TInOutError);
     EXPECT_THROW(ConvertEcbFile("good.xml", "no-such-folder/page.html"), TInOutError);
     EXPECT_EQ(ReadFile("page.html"), "former page\n");
-    EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
+    EXPECT_EQ(TemporariesOf("page.html"), std::vector<std::string>());
 
     // Names are UTF-8, also where the system's own code page is another (Windows).
     std::filesystem::create_directory(std::filesystem::path(u8"Devises é€"));
@@ -434,7 +436,7 @@ TEST(KalvoresEcb, TheProgramsStatusLineAndPage) {
         } else {
             EXPECT_EQ(ReadFile("page.html"), "former page\n");
         }
-        EXPECT_FALSE(std::filesystem::exists(TempNameFor("page.html")));
+        EXPECT_EQ(TemporariesOf("page.html"), std::vector<std::string>());
     }
 }
 
@@ -479,4 +481,36 @@ TEST(KalvoresEcb, TheCheckOfADownloadedBankPage) {
         EXPECT_EQ(ReadFile("kalvores.tmp.part"), c.page);
     }
     EXPECT_THROW(PageHasRateTable("missing.html"), TInOutError);
+}
+
+// The page's name with ".new", where its temporary file once was, taken beforehand by a link to
+// another file, a link to nothing or a folder: the converter writes its page all the same, and
+// neither through the link nor into the folder.
+TEST(KalvoresEcb, WhatStandsAtTheFormerTemporaryNameIsLeftAlone) {
+    enum class TPlanted { LinkToFile, LinkToNothing, Folder };
+    const std::string victimBytes = "someone else's file\n";
+    std::string noLink;  // why the system made no link, where it made none (Wine)
+    for (const TPlanted what : {TPlanted::LinkToFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        TTempDir dir;
+        WriteFile("good.xml", Ecb(k2019));
+        WriteFile("kalvores.tmp", "former page\n");
+        WriteFile("elsewhere.txt", victimBytes);
+        bool made = true;
+        switch (what) {
+            case TPlanted::LinkToFile: made = MakeSymlink("elsewhere.txt", "kalvores.tmp.new", noLink); break;
+            case TPlanted::LinkToNothing: made = MakeSymlink("nothing-here.txt", "kalvores.tmp.new", noLink); break;
+            case TPlanted::Folder: std::filesystem::create_directory("kalvores.tmp.new"); break;
+        }
+        if (!made) continue;  // the folder is tried all the same
+        EXPECT_TRUE(RunEcb("good.xml kalvores.tmp")) << ReadFile("said.txt");
+        EXPECT_EQ(ReadFile("kalvores.tmp"), JoinLines(EcbPageLines(ReadEcbRates(Ecb(k2019)))));
+        EXPECT_EQ(ReadFile("elsewhere.txt"), victimBytes);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("nothing-here.txt")));
+        const auto planted = std::filesystem::symlink_status("kalvores.tmp.new");
+        EXPECT_EQ(planted.type(), what == TPlanted::Folder ? std::filesystem::file_type::directory
+                                                           : std::filesystem::file_type::symlink);
+        EXPECT_EQ(TemporariesOf("kalvores.tmp"), std::vector<std::string>());
+    }
+    if (!noLink.empty()) GTEST_SKIP() << "the folder was tried; the system makes no symbolic link here: " << noLink;
 }

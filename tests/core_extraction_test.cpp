@@ -435,8 +435,8 @@ TEST(ExtractRates, JudgesTheRowsRestoresAndReloads) {
             EXPECT_EQ(ReadFile(kRateFile), c.rateFile);
             EXPECT_EQ(ReadFile(kBackupFile), FormerCopied());
             EXPECT_EQ(ReadFile(kPageFile), Page(c.page));  // left in place as downloaded
-            EXPECT_FALSE(fs::exists(TempNameFor(kRateFile)));
-            EXPECT_FALSE(fs::exists(TempNameFor(kBackupFile)));
+            EXPECT_EQ(TemporariesOf(kRateFile), std::vector<std::string>());
+            EXPECT_EQ(TemporariesOf(kBackupFile), std::vector<std::string>());
 
             EXPECT_EQ(run.rates.size(), c.shown);
             EXPECT_EQ(run.date, c.shownDate);
@@ -557,49 +557,139 @@ void ExpectFileError(const TMessage& message, const std::vector<std::string>& na
 
 }  // namespace
 
-// A folder standing where a file must be created or replaced stops the write whoever runs the
-// test and on every system (permission bits stop neither root nor, on Windows, anyone).
+// A folder standing where a file must be replaced stops the replacement whoever runs the test
+// and on every system (permission bits stop neither root nor, on Windows, anyone).
 TEST(ExtractRatesFaults, ATargetThatCannotBeWrittenChangesNothing) {
+    TTempDir dir;
+    WriteFile(kRateFile, Former());
+    WriteFile(kPageFile, Page("realistic.html"));
+    fs::create_directory(kBackupFile);
+
+    TRun run;
+    Extract(run);
+    ASSERT_EQ(run.host.messages.size(), 1u);
+    TMessage told = run.host.messages.back();
+    told.text = WithPlainTempNames(told.text);
+    ExpectFileError(told, {"kalvores.bak.new", "kalvores.bak"});
+    ExpectFile(kRateFile, TState::Former);
+    ExpectFile(kBackupFile, TState::Folder);
+    EXPECT_TRUE(fs::is_empty(kBackupFile));
+    EXPECT_EQ(TemporariesOf(kRateFile), std::vector<std::string>());
+    EXPECT_EQ(TemporariesOf(kBackupFile), std::vector<std::string>());
+    ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+    EXPECT_EQ(run.rates.size(), 31u);
+}
+
+namespace {
+
+// What someone else may have put at a name of the folder: a link to a file of theirs, a link to
+// a name where nothing is yet, or a folder.
+enum class TPlanted { LinkToFile, LinkToNothing, Folder };
+
+const char* const kVictim = "elsewhere.txt";  // the file that a link leads to
+const char* const kNothing = "nothing-here.txt";
+const std::string kVictimBytes = "someone else's file\n";
+
+// Puts `what` at `name`; false, with why, where the system makes no link.
+bool Plant(TPlanted what, const std::string& name, std::string& why) {
+    switch (what) {
+        case TPlanted::LinkToFile: WriteFile(kVictim, kVictimBytes); return MakeSymlink(kVictim, name, why);
+        case TPlanted::LinkToNothing: return MakeSymlink(kNothing, name, why);
+        case TPlanted::Folder: fs::create_directory(name); return true;
+    }
+    return false;
+}
+
+// The thing planted at `name` is still there as it was, and nothing was written through it.
+void ExpectPlantedUntouched(TPlanted what, const std::string& name) {
+    SCOPED_TRACE("what was planted at " + name);
+    switch (what) {
+        case TPlanted::LinkToFile:
+            ASSERT_TRUE(fs::is_symlink(name));
+            EXPECT_EQ(fs::read_symlink(name), fs::path(kVictim));
+            EXPECT_EQ(ReadFile(kVictim), kVictimBytes);
+            break;
+        case TPlanted::LinkToNothing:
+            ASSERT_TRUE(fs::is_symlink(name));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(kNothing)));
+            break;
+        case TPlanted::Folder:
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(name)) && fs::is_empty(name));
+            break;
+    }
+}
+
+const char* Describe(TPlanted what) {
+    switch (what) {
+        case TPlanted::LinkToFile: return "a link to another file";
+        case TPlanted::LinkToNothing: return "a link to a missing file";
+        case TPlanted::Folder: return "a folder";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// The names that temporary files once had, taken by someone else beforehand: the extraction
+// neither writes through them nor stops at them; its own temporary names are new each run.
+TEST(ExtractRatesFaults, WhatStandsAtTheFormerTemporaryNamesIsLeftAlone) {
     struct Case {
-        const char* what;
+        const char* name;  // where something is planted
         const char* page;
-        const char* folder;  // the name where a folder stands
-        std::vector<TMessage> before;  // the dialogs before the error
-        std::vector<std::string> named;
+        std::vector<TMessage> messages;
         TState rateAfter;
-        TState backupAfter;
     };
     const std::vector<Case> cases = {
-        {"the backup's temporary file", "realistic.html", "kalvores.bak.new", {}, {"kalvores.bak.new"},
-         TState::Former, TState::OldBackup},
-        {"the backup", "realistic.html", "kalvores.bak", {}, {"kalvores.bak.new", "kalvores.bak"}, TState::Former,
-         TState::Folder},
-        {"the new rate file's temporary file", "realistic.html", "kalvores.txt.new", {}, {"kalvores.txt.new"},
-         TState::Former, TState::FormerCopied},
-        {"the restore's temporary file", "rows-15.html", "kalvores.txt.new", {kTooFew}, {"kalvores.txt.new"},
-         TState::Former, TState::FormerCopied},
+        {"kalvores.bak.new", "realistic.html", {}, TState::New},
+        {"kalvores.txt.new", "realistic.html", {}, TState::New},
+        {"kalvores.txt.new", "rows-15.html", {kTooFew}, TState::FormerCopied},  // the restore
     };
+    std::string noLink;  // why the system made no link, where it made none (Wine)
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("a folder in the place of ") + c.what);
+        for (const TPlanted what : {TPlanted::LinkToFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
+            SCOPED_TRACE(std::string(Describe(what)) + " at " + c.name + ", page " + c.page);
+            TTempDir dir;
+            WriteFile(kRateFile, Former());
+            WriteFile(kBackupFile, kOldBackup);
+            WriteFile(kPageFile, Page(c.page));
+            if (!Plant(what, c.name, noLink)) continue;  // the folders are tried all the same
+
+            TRun run;
+            Extract(run);
+            EXPECT_EQ(run.host.messages, c.messages);
+            ExpectFile(kRateFile, c.rateAfter);
+            ExpectFile(kBackupFile, TState::FormerCopied);
+            ExpectPlantedUntouched(what, c.name);
+            EXPECT_EQ(TemporariesOf(kRateFile), std::vector<std::string>());
+            EXPECT_EQ(TemporariesOf(kBackupFile), std::vector<std::string>());
+            ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
+        }
+    }
+    if (!noLink.empty()) GTEST_SKIP() << "the folders were tried; the system makes no symbolic link here: " << noLink;
+}
+
+// A rate file or a backup that is itself a link is replaced as a name: the new file takes the
+// link's place, and the file that the link led to keeps its bytes. The former rates are read
+// through the link, as any reader of the file would.
+TEST(ExtractRatesFaults, ALinkAtARateFileNameIsReplacedNotWrittenThrough) {
+    for (const char* name : {kRateFile, kBackupFile}) {
+        SCOPED_TRACE(std::string("a link at ") + name);
         TTempDir dir;
+        WriteFile(kPageFile, Page("realistic.html"));
+        WriteFile(kBackupFile, kOldBackup);
         WriteFile(kRateFile, Former());
-        if (c.folder != std::string(kBackupFile)) WriteFile(kBackupFile, kOldBackup);
-        WriteFile(kPageFile, Page(c.page));
-        fs::create_directory(c.folder);
+        const std::string victimBytes = ReadFile(name);
+        fs::rename(name, kVictim);
+        std::string why;
+        if (!MakeSymlink(kVictim, name, why)) GTEST_SKIP() << "the system makes no symbolic link here: " << why;
 
         TRun run;
         Extract(run);
-        ASSERT_EQ(run.host.messages.size(), c.before.size() + 1);
-        EXPECT_EQ(std::vector<TMessage>(run.host.messages.begin(), run.host.messages.end() - 1), c.before);
-        ExpectFileError(run.host.messages.back(), c.named);
-        ExpectFile(kRateFile, c.rateAfter);
-        ExpectFile(kBackupFile, c.backupAfter);
-        EXPECT_TRUE(fs::is_directory(c.folder) && fs::is_empty(c.folder));
-        for (const std::string& temp : {TempNameFor(kRateFile), TempNameFor(kBackupFile)}) {
-            if (temp != c.folder) ExpectFile(temp, TState::Absent);
-        }
+        EXPECT_EQ(run.host.messages, std::vector<TMessage>());
+        ExpectFile(kRateFile, TState::New);  // a file of its own, no longer a link
+        ExpectFile(kBackupFile, TState::FormerCopied);
+        EXPECT_EQ(ReadFile(kVictim), victimBytes);
         ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
-        EXPECT_EQ(run.rates.size(), 31u);
     }
 }
 
@@ -627,8 +717,8 @@ TEST(ExtractRatesFaults, ARateFileHeldOpenIsReplacedWholeOrNotAtAll) {
         ExpectFile(kRateFile, TState::Former);
     }
     ExpectFile(kBackupFile, TState::FormerCopied);
-    ExpectFile(TempNameFor(kRateFile), TState::Absent);
-    ExpectFile(TempNameFor(kBackupFile), TState::Absent);
+    EXPECT_EQ(TemporariesOf(kRateFile), std::vector<std::string>());
+    EXPECT_EQ(TemporariesOf(kBackupFile), std::vector<std::string>());
     ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, kFrench);
     EXPECT_EQ(run.rates.size(), 31u);
 

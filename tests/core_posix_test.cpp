@@ -1,7 +1,7 @@
 // Failures that only POSIX systems let a test bring about: a full disk (the /dev/full device,
-// put in a file's place by a symbolic link) and a folder closed by its permission bits to a
-// user who is not root. Windows has no counterpart of either, so this file is built on POSIX
-// systems alone; the failures that every system can show are in core_extraction_test.cpp.
+// written in a file's place) and a folder closed by its permission bits to a user who is not
+// root. Windows has no counterpart of either, so this file is built on POSIX systems alone; the
+// failures that every system can show are in core_extraction_test.cpp.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -37,9 +37,15 @@ bool HaveDevFull() {
 
 const std::string kWriting = "Impossible d'écrire le fichier";
 
-// Puts the full disk where the extraction writes `name`.
-std::function<void()> FullDiskAt(const char* name) {
-    return [name] { fs::create_symlink("/dev/full", name); };
+// Puts the full disk where the extraction writes the temporary file of `target`. The temporary
+// file is created as always, and nothing can be put in its place beforehand: its lines go to the
+// device instead.
+std::function<void()> FullDiskAt(const char* target) {
+    return [target] {
+        SetTempStreamForTests([target](const std::string& written) -> std::FILE* {
+            return written == target ? std::fopen("/dev/full", "wb") : nullptr;
+        });
+    };
 }
 
 }  // namespace
@@ -60,16 +66,17 @@ TEST(TextWriter, ADiskFullRaisesTheInOutError) {
 TEST(ExtractRatesFaults, ADiskFullIsToldAndLeavesCompleteFiles) {
     if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full to fill the disk with";
     RunFaultCases({
-        {"disk full writing the backup", "realistic.html", true, FullDiskAt("kalvores.bak.new"),
+        {"disk full writing the backup", "realistic.html", true, FullDiskAt("kalvores.bak"),
          {UpdateError(InOutMessage(kWriting, "kalvores.bak.new", ENOSPC) + ".")}, TState::Former, TState::OldBackup},
-        {"disk full writing the new rate file", "realistic.html", true, FullDiskAt("kalvores.txt.new"),
+        {"disk full writing the new rate file", "realistic.html", true, FullDiskAt("kalvores.txt"),
          {UpdateError(InOutMessage(kWriting, "kalvores.txt.new", ENOSPC) + ".")}, TState::Former,
          TState::FormerCopied},
-        {"disk full writing the restore", "rows-15.html", true, FullDiskAt("kalvores.txt.new"),
+        {"disk full writing the restore", "rows-15.html", true, FullDiskAt("kalvores.txt"),
          {kTooFew, UpdateError(InOutMessage(kWriting, "kalvores.txt.new", ENOSPC) + ".")}, TState::Former,
          TState::FormerCopied},
     });
-    EXPECT_TRUE(HaveDevFull());  // the links went, not the device
+    SetTempStreamForTests({});
+    EXPECT_TRUE(HaveDevFull());  // the temporary files went, not the device
 }
 
 namespace {
@@ -142,7 +149,7 @@ TEST(ExtractRatesFaults, AFolderThatCannotBeWrittenChangesNothing) {
     const TChildRun run = ExtractAsNobody();
     if (run.cannotSwitchUser) GTEST_SKIP() << "cannot run the extraction as a user without write access to the folder";
 
-    EXPECT_EQ(run.report, std::string(kUpdateErrorCaption) + "|" +
+    EXPECT_EQ(WithPlainTempNames(run.report), std::string(kUpdateErrorCaption) + "|" +
                            InOutMessage("Impossible de créer le fichier", "kalvores.bak.new", EACCES) + ".\n" +
                            "shown 04.03.2019 31\nlist 04.03.2019 31\n");
     ExpectFile(kRateFile, TState::Former);

@@ -27,6 +27,7 @@ using testing_support::Former;
 using testing_support::FormerCopied;
 using testing_support::kHangMs;
 using testing_support::ReadFile;
+using testing_support::TemporariesOf;
 using testing_support::TTempDir;
 using testing_support::TFakeHost;
 using testing_support::WriteFile;
@@ -169,21 +170,19 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
         // A temporary file left behind that is not the one an earlier kill left: this kill came
         // while it was written, before it took the place of its target.
         bool cut = false;
+        std::map<std::string, std::string> leftNow;
         for (const char* target : {kRateFile, kBackupFile}) {
-            const std::string temp = TempNameFor(target);
-            const bool left = std::filesystem::exists(temp);
-            const std::string text = left ? ReadFile(temp) : std::string();
-            const auto before = leftBefore.find(temp);
-            if (left && (before == leftBefore.end() || before->second != text)) {
-                ++seen["cut writing " + temp];
-                cut = true;
-            }
-            if (left) {
-                leftBefore[temp] = text;
-            } else {
-                leftBefore.erase(temp);
+            for (const std::string& temp : TemporariesOf(target)) {
+                const std::string text = ReadFile(temp);
+                const auto before = leftBefore.find(temp);
+                if (before == leftBefore.end() || before->second != text) {
+                    ++seen[std::string("cut writing ") + target + "'s temporary file"];
+                    cut = true;
+                }
+                leftNow[temp] = text;
             }
         }
+        leftBefore = leftNow;
         if (cut) ++cutWrites;
     }
     EXPECT_GE(round, 200);
@@ -198,8 +197,12 @@ TEST(ExtractionKill, RateFileIsAlwaysTheFormerOrACompleteNewOne) {
     ASSERT_NO_THROW(UsePage("page-a.html"));
     ExtractQuietly();
     EXPECT_EQ(ReadFile(kRateFile), newA);
-    EXPECT_FALSE(std::filesystem::exists(TempNameFor(kRateFile)));
-    EXPECT_FALSE(std::filesystem::exists(TempNameFor(kBackupFile)));
+    // It leaves no temporary file of its own; those of the killed runs stay, under their names.
+    std::map<std::string, std::string> leftAfter;
+    for (const char* target : {kRateFile, kBackupFile}) {
+        for (const std::string& temp : TemporariesOf(target)) leftAfter[temp] = ReadFile(temp);
+    }
+    EXPECT_EQ(leftAfter, leftBefore);
 }
 
 int main(int argc, char** argv) {

@@ -224,3 +224,76 @@ TEST(RealDownload, TheLockAndTheOpenWindow) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.reports.empty());
 }
+
+// Names in the folder taken beforehand by someone else's link: the names where the rate file's,
+// the backup's and the converted page's temporary files once were, and the lock file's. No
+// update writes through a link or makes the file that it leads to: a link at a former temporary
+// name changes nothing at all, and a link at the lock file's name stops the update, which names
+// that file.
+TEST(RealDownload, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
+    TDownloadProgram program;
+    if (!program.Ready()) GTEST_SKIP() << "no download program here";
+    const std::string ecbFile = ReadFile(Fixture("ecb/eurofxref-2019-03-05.xml"));
+    const std::string bankPage = ReadFile(Fixture("download/page.html"));
+    const std::string victimBytes = "someone else's file\n";
+    struct TCase {
+        const char* planted;   // the name where the link is
+        bool toFile;           // the link leads to a file of someone else's, or to nothing yet
+        bool bankServed;       // else the ECB's file, through the converter
+        int status;
+        std::string lastLine;  // its start
+    };
+    const std::string written = "Mise-à-jour réussie : 31 kalvores du ";
+    const std::vector<TCase> cases = {
+        {"kalvores.txt.new", true, true, 0, written},
+        {"kalvores.txt.new", false, true, 0, written},
+        {"kalvores.bak.new", true, true, 0, written},
+        {"kalvores.bak.new", false, true, 0, written},
+        {"kalvores.tmp.new", true, false, 0, written},
+        {"kalvores.tmp.new", false, false, 0, written},
+        {"kalvores.lock", true, true, 4, "Erreur mise-à-jour : Impossible d'ouvrir le fichier \""},
+        {"kalvores.lock", false, true, 4, "Erreur mise-à-jour : Impossible d'ouvrir le fichier \""},
+    };
+    const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.planted) + (c.toFile ? ", a link to a file" : ", a link to nothing") +
+                     (c.bankServed ? ", the bank's page" : ", the ECB's file"));
+        TTempDir dir;
+        MakeFolder();
+        const char* leadsTo = c.toFile ? "elsewhere.txt" : "nothing-here.txt";
+        if (c.toFile) WriteFile(leadsTo, victimBytes);
+        std::string why;
+        if (!MakeSymlink(leadsTo, c.planted, why)) GTEST_SKIP() << "the system makes no symbolic link here: " << why;
+        TBankAndEcb server;
+        if (c.bankServed) server.Web().Serve("/bank", bankPage);
+        server.Web().Serve("/ecb", ecbFile);
+
+        TUpdater update;
+        EXPECT_EQ(update.Status(), c.status) << update.Output();
+        const std::string last = LastLine(update);
+        EXPECT_TRUE(StartsWith(last, c.lastLine)) << update.Output();
+        if (c.status == 4) {
+            // The lock file is named by its full path, with why it was refused.
+            const std::string lockPath =
+                QDir::toNativeSeparators(QDir::current().absoluteFilePath("kalvores.lock")).toStdString();
+            EXPECT_NE(last.find(ConsoleCodePage(lockPath + "\" : c'est un lien")), std::string::npos) << last;
+            EXPECT_EQ(ReadFile(kalvores::kRateFile), sampleRates);
+            EXPECT_FALSE(fs::exists(kalvores::kBackupFile));
+        } else {
+            EXPECT_NE(ReadFile(kalvores::kRateFile).find(c.bankServed ? "12.03.2019\r\n\r\n" : "05.03.2019\r\n\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
+        }
+        // The link is as it was, and so is what it leads to (or still nothing there).
+        EXPECT_TRUE(fs::is_symlink(c.planted));
+        EXPECT_EQ(fs::read_symlink(c.planted), fs::path(leadsTo));
+        if (c.toFile) {
+            EXPECT_EQ(ReadFile(leadsTo), victimBytes);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(leadsTo)));
+        }
+        for (const char* target : {kalvores::kRateFile, kalvores::kBackupFile, kalvores::kPageFile}) {
+            EXPECT_EQ(TemporariesOf(target), std::vector<std::string>()) << target;
+        }
+    }
+}

@@ -2,6 +2,9 @@
 // which is pushed to the disk and then renamed over the target in one step.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,17 +13,28 @@
 
 namespace kalvores {
 
-// The temporary file that stands in for `target` while it is written: the target's name with
-// ".new" appended, so in the same folder (a rename never crosses file systems). A file left by
-// an interrupted run is simply overwritten next time.
+// A fresh name for the temporary file that stands in for `target` while it is written: the
+// target's name, this process's id and a random part, then ".new"
+// ("kalvores.txt.4242-1f0c9a3e.new"), so in the same folder (a rename never crosses file systems).
+// Each call gives another name. The file is created new under it (CreateNewFile), never opened
+// through a name already there: whatever stands at any name, a link of someone else's above all,
+// is left as it is and written through by nobody. A file that an interrupted run left stays.
 std::string TempNameFor(const std::string& target);
+
+// For the tests of write failures only: when set and it gives a stream for a target, the lines
+// of that target's temporary file go to that stream (a full device, say) instead of the file,
+// which is still created, named in the messages and removed as usual. Empty: no such stream.
+using TTempStreamForTests = std::function<std::FILE*(const std::string& target)>;
+void SetTempStreamForTests(TTempStreamForTests streamFor);
 
 // Renames `from` over `to` in one step, replacing it (on Windows too); raises TInOutError.
 void ReplaceFile(const std::string& from, const std::string& to);
 
 class TAtomicWriter final {
 public:
-    explicit TAtomicWriter(std::string target);  // creates the temporary file, or raises
+    // Creates the temporary file under a fresh name, or raises TInOutError: the creation's own
+    // reason, or the name's being taken when a few fresh names in a row were all taken.
+    explicit TAtomicWriter(std::string target);
     // Removes the temporary file unless Commit went through; the target is then untouched.
     ~TAtomicWriter();
     TAtomicWriter(const TAtomicWriter&) = delete;
@@ -33,7 +47,7 @@ public:
 private:
     std::string m_target;
     std::string m_temp;
-    TTextWriter m_writer;
+    std::unique_ptr<TTextWriter> m_writer;
     bool m_committed = false;
 };
 

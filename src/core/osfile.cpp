@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -56,6 +57,61 @@ int SyncFile(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO);
 }
 
+namespace {
+
+// The errno value that the text-file layer reports for a failed creation.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        default: return EIO;
+    }
+}
+
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& fileName) {
+    // CREATE_NEW fails on any name that is there, a link (even one to nothing) included. Shared
+    // as _wfopen shares a file; no security attributes, so not inherited.
+    const HANDLE handle = CreateFileW(PathOf(fileName).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        const int error = errno != 0 ? errno : EMFILE;
+        CloseHandle(handle);
+        DeleteFileW(PathOf(fileName).c_str());
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno != 0 ? errno : ENOMEM;
+        _close(fd);
+        DeleteFileW(PathOf(fileName).c_str());
+        errno = error;
+    }
+    return file;
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
 std::string MoveReplacing(const std::string& from, const std::string& to) {
     if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return {};
@@ -73,6 +129,23 @@ std::string SystemReason(unsigned long code) {
 std::FILE* OpenFile(const std::string& fileName, const char* mode) { return std::fopen(fileName.c_str(), mode); }
 
 int SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO); }
+
+std::FILE* CreateNewFile(const std::string& fileName) {
+    // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so where O_EXCL is weak
+    // (some network file systems).
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno != 0 ? errno : ENOMEM;
+        ::close(fd);
+        ::unlink(fileName.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 std::string MoveReplacing(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) return std::strerror(errno);

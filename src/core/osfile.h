@@ -15,6 +15,15 @@ std::FILE* OpenFile(const std::string& fileName, const char* mode);
 // The stream's own buffer must have been flushed. Returns 0, or the errno value of the failure.
 int SyncFile(std::FILE* file);
 
+// Creates `fileName` for writing as a new file only, never through a name that is already taken,
+// whether by a file, a folder or a link: open(2) with O_CREAT | O_EXCL | O_NOFOLLOW; CreateFileW
+// with CREATE_NEW on Windows. Sets errno (EEXIST when the name is taken) and returns nullptr on
+// failure. The handle is not inherited by child processes.
+std::FILE* CreateNewFile(const std::string& fileName);
+
+// The id of this process, for names of its own.
+unsigned long ProcessId();
+
 // Puts `from` in the place of `to` in one step, replacing `to` if it is there: rename(2) and an
 // fsync of the folder; MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH on
 // Windows, which returns only once the move is on the disk. Returns an empty text, or the

@@ -151,6 +151,8 @@ TTextWriter::TTextWriter(std::string fileName) : m_fileName(std::move(fileName))
     if (m_file == nullptr) RaiseInOutError("create", m_fileName, errno);
 }
 
+TTextWriter::TTextWriter(std::string fileName, std::FILE* opened) : m_fileName(std::move(fileName)), m_file(opened) {}
+
 TTextWriter::~TTextWriter() {
     if (m_file != nullptr) std::fclose(m_file);
 }

@@ -60,6 +60,8 @@ private:
 class TTextWriter final {
 public:
     explicit TTextWriter(std::string fileName);  // creates or truncates, or raises
+    // Writes to a stream already open for writing, which it then owns, as the file `fileName`.
+    TTextWriter(std::string fileName, std::FILE* opened);
     ~TTextWriter();
     TTextWriter(const TTextWriter&) = delete;
     TTextWriter& operator=(const TTextWriter&) = delete;

@@ -23,3 +23,7 @@ void TUpdateLock::CannotLock(const QString& folder, const std::string& reason) {
     throw TUpdateLockError("Pas de mise-à-jour possible dans le dossier \"" + Native(folder) + "\" : son fichier " +
                            kLockFile + " ne peut pas être verrouillé (" + reason + ").");
 }
+
+void TUpdateLock::LinkInTheWay(const QString& folder) {
+    CannotOpen(folder, "c'est un lien, et la mise-à-jour ne suit aucun lien");
+}

@@ -31,7 +31,8 @@ public:
 
     // Takes the lock of `folder`; false when another holder has it (another process, or another
     // object of this one). Throws TUpdateLockError when the lock file cannot be made, opened or
-    // locked.
+    // locked. A link at the lock file's name is never followed (it could make the lock file
+    // somewhere else): it is such a failure, told as a link in the way.
     bool TryTake(const QString& folder);
     void Release();
     bool Held() const { return m_handle != kNone; }
@@ -40,6 +41,7 @@ private:
     static QString PathIn(const QString& folder);  // the lock file's full path
     [[noreturn]] static void CannotOpen(const QString& folder, const std::string& reason);
     [[noreturn]] static void CannotLock(const QString& folder, const std::string& reason);
+    [[noreturn]] static void LinkInTheWay(const QString& folder);
 
     static constexpr long long kNone = -1;
     long long m_handle = kNone;  // a file descriptor, or a HANDLE's value

@@ -16,10 +16,16 @@ bool TUpdateLock::TryTake(const QString& folder) {
     if (Held()) return true;
     const QString path = PathIn(folder);
     const QByteArray name = QFile::encodeName(path);
-    // O_CLOEXEC: the interpreter of the update gets no copy of it. flock, not fcntl: its lock
-    // belongs to this open file, so that two objects of one process also keep each other out.
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) CannotOpen(folder, SystemReason(errno));
+    // O_CLOEXEC: the interpreter of the update gets no copy of it. O_NOFOLLOW: a link at the
+    // name fails with ELOOP instead of leading the open, and O_CREAT, elsewhere. flock, not
+    // fcntl: its lock belongs to this open file, so that two objects of one process also keep
+    // each other out.
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) LinkInTheWay(folder);
+        CannotOpen(folder, SystemReason(error));
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;

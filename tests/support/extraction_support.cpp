@@ -147,12 +147,15 @@ void RunFaultCases(const std::vector<TFaultCase>& cases) {
 
         TRun run;
         Extract(run);
-        EXPECT_EQ(run.host.messages, expected);
+        // A message names a temporary file by its name of this run; the table by the plain one.
+        std::vector<TMessage> told = run.host.messages;
+        for (TMessage& message : told) message.text = WithPlainTempNames(message.text);
+        EXPECT_EQ(told, expected);
         ExpectFile(kRateFile, c.rateAfter);
         ExpectFile(kBackupFile, c.backupAfter);
-        // A failed temporary file is gone (a link put in its place too, not what it points at).
-        ExpectFile(TempNameFor(kRateFile), TState::Absent);
-        ExpectFile(TempNameFor(kBackupFile), TState::Absent);
+        // A failed temporary file is gone.
+        EXPECT_EQ(TemporariesOf(kRateFile), std::vector<std::string>());
+        EXPECT_EQ(TemporariesOf(kBackupFile), std::vector<std::string>());
         ExpectWindowAgreesWithDisk(run.host, run.date, run.rates, TNumberFormat::French());
         EXPECT_EQ(run.rates.empty(), c.rateAfter == TState::Absent);
     }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -99,6 +101,44 @@ std::filesystem::path DistFile(const std::string& name) { return std::filesystem
 std::filesystem::path SystemCurl() {
     const char* root = std::getenv("SystemRoot");
     return std::filesystem::path(root != nullptr ? root : "C:\\windows") / "System32" / "curl.exe";
+}
+
+namespace {
+
+// What the atomic writes put between a target's name and ".new".
+const std::regex& TempPart() {
+    static const std::regex part("\\.[0-9]+-[0-9a-f]{8}\\.new");
+    return part;
+}
+
+}  // namespace
+
+std::vector<std::string> TemporariesOf(const std::string& target) {
+    const std::filesystem::path path(std::u8string(target.begin(), target.end()));
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::u8string base = path.filename().u8string();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::u8string name = entry.path().filename().u8string();
+        if (!name.starts_with(base)) continue;
+        const std::string rest(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end());
+        if (!std::regex_match(rest, TempPart())) continue;
+        const std::u8string named = (path.parent_path() / entry.path().filename()).u8string();
+        names.emplace_back(named.begin(), named.end());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string WithPlainTempNames(std::string text) { return std::regex_replace(text, TempPart(), ".new"); }
+
+bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_symlink(target, link, ec);
+    if (ec) why = ec.message();
+    return !ec;
 }
 
 std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber) {

@@ -40,6 +40,17 @@ std::filesystem::path DistFile(const std::string& name);
 // Where Windows 10 and later keep their curl.exe, which wget.bat falls back on (Windows only).
 std::filesystem::path SystemCurl();
 
+// The temporary files of `target` that the atomic writes left beside it: the names that they
+// give for it alone ("kalvores.txt.<process id>-<random part>.new"), in name order. Not the
+// target's name with ".new" alone, which is nobody's temporary file.
+std::vector<std::string> TemporariesOf(const std::string& target);
+// `text` with every such temporary name written as its target's name and ".new", so that a
+// message that names one can be compared whole.
+std::string WithPlainTempNames(std::string text);
+// Makes `link` a symbolic link to `target`; false, with the system's reason in `why`, where the
+// system refuses (Windows without the right to make links, some Wine set-ups).
+bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, std::string& why);
+
 // The input/output error's message as the user reads it, for a file of the current folder:
 // `doing` ("Impossible d'ouvrir le fichier") and the system's reason for `errorNumber`.
 std::string InOutMessage(const std::string& doing, const std::string& name, int errorNumber);
