@@ -10,7 +10,7 @@ declare -A group=(
   [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-dejavu-core
          wget locales"
   [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-          qt6-translations-l10n fonts-dejavu-core wget locales python3 weston qt6-wayland systemd"
+          qt6-translations-l10n fonts-dejavu-core fonts-cantarell wget locales python3 weston qt6-wayland systemd"
   [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
            qt6-translations-l10n fonts-dejavu-core xvfb xauth x11-apps imagemagick"
   [fuzz]="cmake clang libclang-rt-14-dev"

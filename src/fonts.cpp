@@ -1,6 +1,8 @@
 // The fonts of the windows (see fonts.h).
 #include "fonts.h"
 
+#include "platform/fontsetup.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -36,6 +38,24 @@ QFont WithCellHeight(QFont font, int cellHeight) {
     return font;
 }
 
+QFont WithLetterHeight(QFont font, int cellHeight) {
+    const double designCapPerCell = DesignCapPerCell();
+    if (designCapPerCell <= 0) return WithCellHeight(font, cellHeight);
+    static auto* measured = new QHash<QString, QFont>;  // never freed, as above
+    const QString key = font.key() + QLatin1Char('/') + QString::number(cellHeight);
+    if (const auto found = measured->constFind(key); found != measured->constEnd()) return *found;
+    // The capitals' height per pixel, measured large: a face without it in its tables (DejaVu)
+    // gives that of its hinted "H", whole pixels, which at text sizes would be a rough measure.
+    constexpr int kProbePixels = 100;
+    QFont probe(font);
+    probe.setPixelSize(kProbePixels);
+    const qreal capPerPixel = QFontMetricsF(probe).capHeight() / kProbePixels;
+    if (capPerPixel <= 0) return WithCellHeight(font, cellHeight);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight * designCapPerCell / capPerPixel))));
+    measured->insert(key, font);
+    return font;
+}
+
 QFont FittingFont(QFont font, const QString& text, int width, int smallest) {
     for (int size = font.pixelSize(); size > smallest; --size) {
         font.setPixelSize(size);
@@ -62,5 +82,5 @@ QFont FixedFont(int cellHeight) {
 QFont SizedFont(int cellHeight, bool bold) {
     QFont font;
     font.setBold(bold);
-    return WithCellHeight(font, cellHeight);
+    return WithLetterHeight(font, cellHeight);
 }

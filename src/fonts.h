@@ -19,5 +19,12 @@ QFont FittingFont(QFont font, const QString& text, int width, int smallest);
 // "Consolas" where it exists, else the system's monospace face, so that columns line up.
 QFont FixedFont(int cellHeight);
 
-// The platform's default face.
+// `font` at the pixel size at which its capitals are as tall as those of the face the layouts
+// were drawn with at that cell height (see DesignCapPerCell): whatever the desktop's default
+// face, the text of a label of height 17 is as tall. A face with a larger line spacing for the
+// same letters (Noto Sans) thus gets a larger size than its cell height would give. Where the
+// system's face is the design's, by its cell height (WithCellHeight).
+QFont WithLetterHeight(QFont font, int cellHeight);
+
+// The platform's default face, its letters as tall as the design's face gives (WithLetterHeight).
 QFont SizedFont(int cellHeight, bool bold = false);

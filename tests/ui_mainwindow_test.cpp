@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include "consolewindow.h"
 #include "helpwindow.h"
 #include "core/ratefile.h"
+#include "platform/fontsetup.h"
 #include "startup.h"
 #include "test_support.h"
 #include "textcell.h"
@@ -415,6 +418,45 @@ TEST(MainWindow, LayoutAndMenus) {
     EXPECT_EQ(Form().mOptionsSort->actions(),
               (QList<QAction*>{Form().mOptionsSortDefault, Form().mOptionsSortDevise, Form().mOptionsSortCurrency,
                                Form().mOptionsSortCountry}));
+}
+
+// The title's and the panel's letters are as tall as the design's face gives at their cell
+// heights whatever the default face: DejaVu, or Cantarell, whose line spacing is larger for the
+// same letters (a cell-height rule gives it capitals a pixel lower). Where the system's face is
+// the design's (Windows), the fonts go by their cell height, which the layout test checks.
+TEST(Fonts, LettersAsTallAsTheDesignsWhateverTheDefaultFace) {
+    const double designCapPerCell = DesignCapPerCell();
+    if (designCapPerCell <= 0) GTEST_SKIP() << "the system's face is the design's";
+    const int cantarell = QFontDatabase::addApplicationFont(QString::fromUtf8(KALVORES_TEST_OTHER_FACE));
+    ASSERT_GE(cantarell, 0) << "cannot load " << KALVORES_TEST_OTHER_FACE;
+    const QFont former = QApplication::font();
+    for (const char* family : {"DejaVu Sans", "Cantarell"}) {
+        SCOPED_TRACE(family);
+        QApplication::setFont(QFont(QString::fromLatin1(family)));
+        {
+            TTempDir dir;
+            WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
+            TDialogRecorder dialogs;
+            TProgram program;
+            struct TText {
+                QWidget* widget;
+                int cell;
+            };
+            for (const TText& t : {TText{Form().stTitle, 18}, TText{Form().edDepart, 17}, TText{Form().cobDepart, 17}}) {
+                SCOPED_TRACE(t.widget->objectName().toStdString());
+                const QFont font = t.widget->font();
+                EXPECT_EQ(QFontInfo(font).family().toStdString(), family);
+                // The capitals' height as the face's tables give it, measured large, at the
+                // font's size: within half a pixel of size of the design's.
+                QFont large(font);
+                large.setPixelSize(100);
+                const double capPerPixel = QFontMetricsF(large).capHeight() / 100;
+                EXPECT_NEAR(font.pixelSize() * capPerPixel, t.cell * designCapPerCell, capPerPixel / 2 + 0.01);
+            }
+        }
+        QApplication::setFont(former);
+    }
+    QFontDatabase::removeApplicationFont(cantarell);
 }
 
 TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {

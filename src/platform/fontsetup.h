@@ -9,6 +9,12 @@
 // one before its application object, which takes a while to open the display, and waits for it
 // before it makes its windows. Where Qt does not find the fonts through fontconfig (Windows), it
 // does nothing.
+// The height of the capitals, per pixel of cell height (ascent plus descent), of the face that
+// the windows' fonts were drawn with where the desktop chooses the default face (fontconfig:
+// DejaVu Sans, KDE's Noto Sans, GNOME's Cantarell); 0 where the system's face is that face
+// itself (Windows), whose fonts are then sized by their cell height as designed.
+double DesignCapPerCell();
+
 class TFontSetup final {
 public:
     TFontSetup();

@@ -21,6 +21,12 @@ TFontSetup::TFontSetup() {
     });
 }
 
+double DesignCapPerCell() {
+    // DejaVu Sans (fonts-dejavu-core), regular and bold alike, in its units: capitals 1493,
+    // ascent 1901, descent 483.
+    return 1493.0 / (1901.0 + 483.0);
+}
+
 void TFontSetup::Wait() {
     if (m_thread.joinable()) m_thread.join();
 }

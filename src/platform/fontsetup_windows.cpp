@@ -3,6 +3,8 @@
 
 TFontSetup::TFontSetup() = default;
 
+double DesignCapPerCell() { return 0; }
+
 void TFontSetup::Wait() {
     if (m_thread.joinable()) m_thread.join();
 }
