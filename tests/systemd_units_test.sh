@@ -5,8 +5,8 @@
 # their manual page, installed with them), and nothing enables them. The timer fires on working
 # days at 16:30 Paris time, summer and winter; the service counts a warning (status 1) as a
 # success and tries a failed update again later, a few times only. The installed kalvores-update,
-# started as the service starts it, on the ECB's file of a day of 2026 (its 29 currencies, the
-# bank's page missing) writes the rates with the warning and ends with a status the unit counts
+# started as the service starts it (a bare PATH), on the ECB's file of a day of 2026 (its 29
+# currencies, the bank's page missing) writes the rates with the warning and ends with a status the unit counts
 # as a success.
 # Usage: systemd_units_test.sh path/to/build cmake path/to/eurofxref-of-2026.xml
 set -u
@@ -112,9 +112,11 @@ if [ -z "$PORT" ]; then
 else
     command=$(sed -n 's/^ExecStart=//p' "$service")
     echo "=== $command, the ECB's file of 2026"
-    # The command line split as systemd splits it (it holds no quotes); no proxy for the loopback.
+    # The command line split as systemd splits it (it holds no quotes), with a bare PATH that
+    # does not hold the prefix's bin, so that the converter is found beside the program; no proxy
+    # for the loopback.
     # shellcheck disable=SC2086
-    env -u XDG_DATA_HOME -u http_proxy -u https_proxy HOME="$WORK/home" KALVORES_HOME="$WORK/rates" \
+    env -u XDG_DATA_HOME -u http_proxy -u https_proxy PATH=/usr/bin:/bin HOME="$WORK/home" KALVORES_HOME="$WORK/rates" \
         KALVORES_RATES_URL="http://127.0.0.1:$PORT/missing.html" KALVORES_ECB_URL="http://127.0.0.1:$PORT/ecb.xml" \
         $command > "$WORK/update.out" 2>&1
     status=$?
