@@ -7,14 +7,17 @@
 set -euo pipefail
 
 declare -A group=(
-  [run]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-dejavu-core
-         wget locales"
-  [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
+  [run]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libwayland-dev wayland-protocols
+         qt6-translations-l10n fonts-dejavu-core wget locales"
+  [test]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libwayland-dev wayland-protocols
+          libgtest-dev
           qt6-translations-l10n fonts-dejavu-core fonts-cantarell wget locales python3 weston qt6-wayland systemd"
-  [bench]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
+  [bench]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libwayland-dev wayland-protocols
+           libbenchmark-dev
            qt6-translations-l10n fonts-dejavu-core xvfb xauth x11-apps imagemagick"
   [fuzz]="cmake clang libclang-rt-14-dev"
-  [package]="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev dpkg-dev fakeroot
+  [package]="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libwayland-dev
+             wayland-protocols dpkg-dev fakeroot
              lintian appstream desktop-file-utils"
   [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/compositor.h"
 #include "scale.h"
 
 QPoint PlaceInside(QPoint designed, QSize frameSize, const QRect& available) {
@@ -137,17 +138,55 @@ QMargins DefaultFrameMargins(const QWidget* window) {
 constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
 
 // Wayland tells a client no available area (it is the whole screen) and lets it place no window:
-// the room asked for is the screen less a margin for the desktop's panels above and below
-// (GNOME's top bar, weston's panel, a KDE panel or a dock), and what the compositor then gives is
-// fitted as it comes.
+// the room asked for is what the compositor tells of the room it gives a window (see
+// WaylandRoom), else the screen less a margin for the desktop's panels above and below (GNOME's
+// top bar, weston's panel, a KDE panel or a dock); what the compositor then gives is fitted as
+// it comes.
 constexpr int kPanelMargin = 48;
+
+// What the compositor told, asked again when Qt's view of the screen changes (its size, its
+// scale, a panel).
+struct TToldRoom {
+    QString screen;
+    QRect geometry, available;
+    qreal dpr = 0;
+    TCompositorRoom room;
+};
+
+const TCompositorRoom& CompositorRoom(const QScreen* screen) {
+    static TToldRoom told;
+    if (told.dpr == 0 || told.screen != screen->name() || told.geometry != screen->geometry() ||
+        told.available != screen->availableGeometry() || told.dpr != screen->devicePixelRatio()) {
+        told = {screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio(),
+                AskCompositor()};
+        qCDebug(lcPlacement) << "compositor: bounds" << told.room.boundsWidth << told.room.boundsHeight << "maximised"
+                             << told.room.maximisedWidth << told.room.maximisedHeight;
+    }
+    return told.room;
+}
 
 QRect Room(const QScreen* screen) {
     const QRect available = screen->availableGeometry();
     if (available != screen->geometry() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         return available;
     }
-    return available.adjusted(0, kPanelMargin, 0, -kPanelMargin);
+    const TCompositorRoom& told = CompositorRoom(screen);
+    // The screen's output: by its name, else the only one, else the one at the screen's place.
+    const TCompositorOutput* output = nullptr;
+    for (const TCompositorOutput& o : told.outputs) {
+        if (!o.name.empty() && QString::fromStdString(o.name) == screen->name()) output = &o;
+    }
+    if (output == nullptr && told.outputs.size() == 1) output = &told.outputs.front();
+    for (const TCompositorOutput& o : told.outputs) {
+        if (output == nullptr && QPoint(o.x, o.y) == screen->geometry().topLeft()) output = &o;
+    }
+    const QSize pixels = output != nullptr ? QSize(output->width, output->height) : QSize();
+    const int scale = output != nullptr ? output->scale : qRound(screen->devicePixelRatio());
+    const QRect room = WaylandRoom(available, scale, pixels, QSize(told.boundsWidth, told.boundsHeight),
+                                   QSize(told.maximisedWidth, told.maximisedHeight), kPanelMargin);
+    qCDebug(lcPlacement) << "screen" << screen->name() << available << "at" << screen->devicePixelRatio() << "output"
+                         << pixels << "scale" << scale << "room" << room;
+    return room;
 }
 
 // Watches one window's showing and hiding, the first move or paint after its frame has come, and

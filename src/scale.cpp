@@ -19,6 +19,22 @@ qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal syst
     return std::max(fit, designSize);
 }
 
+QRect WaylandRoom(const QRect& announced, int scale, QSize pixels, QSize bounds, QSize maximised, int margin) {
+    QRect screen = announced;
+    // A logical size no smaller than the pixels at a scale above 1 is the pixels' own size.
+    if (scale > 1 && !pixels.isEmpty() && announced.width() >= pixels.width() &&
+        announced.height() >= pixels.height()) {
+        screen.setSize(QSize(pixels.width() / scale, pixels.height() / scale));
+    }
+    if (!bounds.isEmpty()) return {screen.topLeft(), bounds.boundedTo(screen.size())};
+    // A maximised size of the whole screen tells no panel (weston gives one to a window that has
+    // never been shown, whatever its panel takes).
+    if (!maximised.isEmpty() && (maximised.width() < screen.width() || maximised.height() < screen.height())) {
+        return {screen.topLeft(), maximised.boundedTo(screen.size())};
+    }
+    return screen.adjusted(0, margin, 0, -margin);
+}
+
 int LeastDevicePixels(int logical, qreal dpr) {
     // Qt tells n device pixels as qRound(n / dpr), a half rounded up.
     if (dpr == 1) return logical;

@@ -20,6 +20,18 @@ class QWidget;
 // screen at scale 1).
 qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal system);
 
+// The room of a screen on Wayland, in logical pixels, which is what a window may take there.
+// `announced` is the screen as the compositor announces it (Qt's screen geometry), `scale` the
+// whole scale it asks clients to draw at and `pixels` its output's current mode. Where the
+// announced size does not agree with the pixels at that scale (mutter's layout at a whole scale
+// announces 1920 x 1080 at scale 2 for an output of 1920 x 1080, where a window is drawn at
+// twice its logical size), the screen is the pixels divided by the scale. The room is then the
+// size the compositor suggests for a new window's frame (`bounds`), else the size it gives such
+// a window maximised (`maximised`) where that is less than the whole screen, each at most the
+// screen, else the screen less `margin` above and below for the desktop's panels. A size not
+// told is empty.
+QRect WaylandRoom(const QRect& announced, int scale, QSize pixels, QSize bounds, QSize maximised, int margin);
+
 // Device pixels. Qt tells every place and length in logical pixels, each rounded to the nearest
 // from the platform's device pixels: at 2.5 a border of 1 device pixel reads as 0, and a screen
 // of 1366 at 1.25 as 1093 (1092.8). For a frame to lie inside an area to the device pixel, the

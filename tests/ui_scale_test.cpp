@@ -74,6 +74,44 @@ TEST(FitFactor, TheSystemsScaleWhereTheFrameFitsElseTheLargestThatFitsNeverBelow
     }
 }
 
+TEST(WaylandRoom, TheScreenAsItsPixelsAtTheScaleThenWhatTheCompositorTellsBeforeTheMargin) {
+    struct Case {
+        const char* compositor;
+        QRect announced;  // Qt's screen
+        int scale;
+        QSize pixels, bounds, maximised;
+        QRect room;
+    };
+    const QSize none;
+    const std::vector<Case> cases = {
+        // The announced size agrees with the pixels.
+        {"at 1", {0, 0, 1920, 1080}, 1, {1920, 1080}, none, none, {0, 48, 1920, 984}},
+        {"weston at 2", {0, 0, 960, 540}, 2, {1920, 1080}, none, none, {0, 48, 960, 444}},
+        // Scaled framebuffers: 150 % and 125 % announced at their logical size, Qt at scale 2.
+        {"mutter at 150 %", {0, 0, 1280, 720}, 2, {1920, 1080}, none, none, {0, 48, 1280, 624}},
+        {"KWin at 125 %", {0, 0, 1536, 864}, 2, {1920, 1080}, none, none, {0, 48, 1536, 768}},
+        // Mutter's layout at a whole scale announces the pixels as the logical size.
+        {"mutter at 200 %, 1920 x 1080", {0, 0, 1920, 1080}, 2, {1920, 1080}, none, none, {0, 48, 960, 444}},
+        {"mutter at 200 %, 1920 x 1200", {0, 0, 1920, 1200}, 2, {1920, 1200}, none, none, {0, 48, 960, 504}},
+        {"mutter at 300 %, 3840 x 2160", {0, 0, 3840, 2160}, 3, {3840, 2160}, none, none, {0, 48, 1280, 624}},
+        {"a second screen at 200 %, right of the first", {1920, 0, 1920, 1080}, 2, {1920, 1080}, none, none,
+         {1920, 48, 960, 444}},
+        {"a screen in portrait at 200 %", {0, 0, 1080, 1920}, 2, {1080, 1920}, none, none, {0, 48, 540, 864}},
+        // No output's pixels known: the screen as announced.
+        {"no mode told", {0, 0, 1920, 1080}, 2, none, none, none, {0, 48, 1920, 984}},
+        // The bounds first, at most the screen; then a maximised size, but not one of the whole
+        // screen.
+        {"bounds", {0, 0, 1920, 1080}, 2, {1920, 1080}, {960, 513}, {960, 540}, {0, 0, 960, 513}},
+        {"bounds larger than the screen", {0, 0, 960, 540}, 2, {1920, 1080}, {1000, 600}, none, {0, 0, 960, 540}},
+        {"maximised", {0, 0, 1280, 720}, 2, {1920, 1080}, none, {1280, 688}, {0, 0, 1280, 688}},
+        {"maximised to the whole screen", {0, 0, 960, 540}, 2, {1920, 1080}, none, {960, 540}, {0, 48, 960, 444}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compositor);
+        EXPECT_EQ(WaylandRoom(c.announced, c.scale, c.pixels, c.bounds, c.maximised, 48), c.room);
+    }
+}
+
 TEST(ScaledFont, PixelAndPointSizesTimesTheFactor) {
     QFont pixels;
     pixels.setPixelSize(17);

@@ -1,0 +1,4 @@
+// Windows has no Wayland compositor (see compositor.h).
+#include "platform/compositor.h"
+
+TCompositorRoom AskCompositor() { return {}; }
