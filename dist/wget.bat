@@ -5,9 +5,13 @@ rem cannot be had or has lost the shape the update reads, it fetches the Europea
 rem daily reference rates instead, which the bank's page republishes, and turns them into a page
 rem of that shape with kalvores-ecb.exe. It downloads with wget.exe where there is one (in this
 rem folder, in the program's folder or on the PATH), else with the curl.exe that Windows 10 and
-rem later ship. Everything it, the download program and the converter say goes to standard
-rem output, for the update's console; its last line says how it went: "... successfully
-rem downloaded" or "WGET error ...".
+rem later ship. Everything it and the converter say goes to standard output, for the update's
+rem console; its last line says how it went: "... successfully downloaded" or "WGET error ...".
+rem Only that line may hold either phrase. The download program's own lines quote what the
+rem server sends (its status text, a redirect address) and the addresses with their passwords,
+rem and cmd has nothing to filter them with: they go to a file of this run's, never shown, and
+rem the script says itself how each download went, from the program's exit status. The addresses
+rem it shows lose their user and password and the two phrases their blank.
 rem
 rem The download program is always called by its full name: a bare "wget" would find this very
 rem script first (cmd looks in the current folder before the PATH, and .bat runs) and call it
@@ -23,7 +27,22 @@ set "ECB_URL=https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml"
 set "ECB=%ECB_URL%"
 if defined KALVORES_ECB_URL set "ECB=%KALVORES_ECB_URL%"
 set "PAGE=kalvores.tmp"
-set "PART=kalvores.tmp.part"
+rem The download and the converted page take names of this run's own, so that a script of an
+rem earlier run that is still going (a window that quit leaves its script to run to its end)
+rem never removes or replaces them, nor this one theirs; only the last step, the whole page's
+rem move to kalvores.tmp, touches a shared name.
+set "RUN_ID=%RANDOM%%RANDOM%%RANDOM%"
+if exist "kalvores.tmp.%RUN_ID%.*" set "RUN_ID=%RUN_ID%%RANDOM%"
+set "PART=kalvores.tmp.%RUN_ID%.part"
+set "CONVERTED=kalvores.tmp.%RUN_ID%.page"
+rem The mark of the latest run begun in this folder: each run writes its own there when it begins
+rem and moves its page to kalvores.tmp only while the mark is still its own, so that an earlier
+rem run ending late cannot put its page in place of a later run's.
+set "MARK_FILE=kalvores.run"
+set "MARK=%RUN_ID% %DATE% %TIME%"
+rem The download program's own lines, which are not shown.
+set "LOG=%TEMP%\kalvores-wget-%RANDOM%%RANDOM%.log"
+if not defined TEMP set "LOG=%CD%\kalvores-wget-%RANDOM%%RANDOM%.log"
 rem Seconds for each of name lookup, connection and a pause in the data, which
 rem KALVORES_STALL_SECONDS replaces when it is a whole number of seconds; number of tries.
 set "TIMEOUT=20"
@@ -31,6 +50,12 @@ if defined KALVORES_STALL_SECONDS for /f "delims=0123456789" %%X in ("%KALVORES_
 if "%TIMEOUT%"=="0" set "TIMEOUT=20"
 set "TRIES=3"
 set "RETRIES=2"
+rem Seconds for each whole download with curl.exe.
+set "TOTAL=180"
+rem The largest page kept, in bytes: the bank's page is about 100 KB and the ECB's file 2 KB, so
+rem a larger one is no page of theirs. curl.exe stops at once when the server gives a larger
+rem length; a page of no given length is looked at when it is in (with curl.exe, within TOTAL).
+set "MAX_PAGE=10485760"
 
 rem The program's folder, where the installer put it (the rate folder is another one then).
 set "PROGRAM_DIR="
@@ -61,7 +86,8 @@ for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyEnable 2^>nul') do if 
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyServer 2^>nul') do if /i "%%A"=="ProxyServer" set "PROXY_SERVER=%%C"
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyOverride 2^>nul') do if /i "%%A"=="ProxyOverride" set "PROXY_OVERRIDE=%%C"
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v AutoConfigURL 2^>nul') do if /i "%%A"=="AutoConfigURL" set "PROXY_PAC=%%C"
-if defined PROXY_PAC echo The Internet settings give an automatic proxy configuration script, which this script cannot follow: "%PROXY_PAC%". Set HTTPS_PROXY to the proxy it gives, if the download fails.
+if defined PROXY_PAC (set "ADDRESS=%PROXY_PAC%" & call :clean_address)
+if defined PROXY_PAC echo The Internet settings give an automatic proxy configuration script, which this script cannot follow: "%SHOWN%". Set HTTPS_PROXY to the proxy it gives, if the download fails.
 if not "%PROXY_ENABLE%"=="0x1" goto proxy_known
 if not defined PROXY_SERVER goto proxy_known
 for %%E in ("%PROXY_SERVER:;=" "%") do call :proxy_entry "%%~E"
@@ -79,8 +105,10 @@ if not defined ENTRY set "REST="
 if defined ENTRY call :proxy_exception
 goto proxy_exceptions
 :proxy_exceptions_done
-if defined PROXY_HTTPS echo Proxy of the Internet settings: "%PROXY_HTTPS%" for https.
-if defined PROXY_HTTP echo Proxy of the Internet settings: "%PROXY_HTTP%" for http.
+if defined PROXY_HTTPS (set "ADDRESS=%PROXY_HTTPS%" & call :clean_address)
+if defined PROXY_HTTPS echo Proxy of the Internet settings: "%SHOWN%" for https.
+if defined PROXY_HTTP (set "ADDRESS=%PROXY_HTTP%" & call :clean_address)
+if defined PROXY_HTTP echo Proxy of the Internet settings: "%SHOWN%" for http.
 :proxy_known
 
 rem The download program and the converter, each by its full name.
@@ -96,6 +124,9 @@ if not defined CONVERTER for %%P in (kalvores-ecb.exe) do set "CONVERTER=%%~$PAT
 
 rem A page left by an earlier update must never be taken for this one's: whatever the console
 rem shows, the update finds a page only if this run saved it.
+> "%MARK_FILE%.%RUN_ID%" echo %MARK%
+move /y "%MARK_FILE%.%RUN_ID%" "%MARK_FILE%" >nul 2>&1
+if errorlevel 1 (set "REASON=%MARK_FILE% could not be written." & goto failed)
 if exist "%PAGE%" del /f /q "%PAGE%" >nul 2>&1
 if exist "%PAGE%" (set "REASON=the former %PAGE% could not be removed." & goto failed)
 
@@ -105,7 +136,9 @@ set "REASON=no download program: neither wget.exe nor %CURL% was found."
 goto failed
 
 :have_program
-echo Downloading the bank's page: "%URL%"
+set "ADDRESS=%URL%"
+call :clean_address
+echo Downloading the bank's page: "%SHOWN%"
 set "FETCH_URL=%URL%"
 call :fetch
 if errorlevel 1 goto bank_unusable
@@ -115,8 +148,9 @@ if not defined CONVERTER goto take_bank_page
 "%CONVERTER%" --check-page "%PART%" >nul 2>&1
 if errorlevel 1 (set "WHY=without the date or the table of rates that the update reads" & goto bank_unusable)
 :take_bank_page
-move /y "%PART%" "%PAGE%" >nul 2>&1
-if errorlevel 1 (set "REASON=the page could not be saved as %PAGE%." & goto failed)
+set "WHOLE=%PART%"
+call :take
+if defined REASON goto failed
 echo Rates from the bank's page.
 goto succeeded
 
@@ -124,13 +158,18 @@ goto succeeded
 set "BANK=%WHY%"
 echo The bank's page is not usable (%BANK%): trying the ECB's reference rates.
 if not defined CONVERTER (set "REASON=bank's page %BANK%; ECB's rates not tried: the converter kalvores-ecb is not installed." & goto failed)
-echo Downloading the ECB's reference rates: "%ECB%"
+set "ADDRESS=%ECB%"
+call :clean_address
+echo Downloading the ECB's reference rates: "%SHOWN%"
 set "FETCH_URL=%ECB%"
 call :fetch
 if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file %WHY%." & goto failed)
-"%CONVERTER%" "%PART%" "%PAGE%" 2>&1
+"%CONVERTER%" "%PART%" "%CONVERTED%" 2>&1
 if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file not converted." & goto failed)
 del /f /q "%PART%" >nul 2>&1
+set "WHOLE=%CONVERTED%"
+call :take
+if defined REASON goto failed
 echo Rates from the ECB's reference file (bank's page %BANK%).
 
 :succeeded
@@ -139,8 +178,25 @@ exit /b 0
 
 :failed
 if exist "%PART%" del /f /q "%PART%" >nul 2>&1
+if exist "%CONVERTED%" del /f /q "%CONVERTED%" >nul 2>&1
+if exist "%MARK_FILE%.%RUN_ID%" del /f /q "%MARK_FILE%.%RUN_ID%" >nul 2>&1
 echo WGET error: %REASON%
 exit /b 1
+
+rem Puts the whole page WHOLE in place as kalvores.tmp, unless a later run has begun meanwhile;
+rem REASON says why not.
+:take
+set "REASON="
+set "SEEN="
+if exist "%MARK_FILE%" set /p SEEN=<"%MARK_FILE%"
+if not "%SEEN%"=="%MARK%" (
+    del /f /q "%WHOLE%" >nul 2>&1
+    set "REASON=a later update began in this folder meanwhile; its page is left to it."
+    exit /b 0
+)
+move /y "%WHOLE%" "%PAGE%" >nul 2>&1
+if errorlevel 1 set "REASON=the page could not be saved as %PAGE%."
+exit /b 0
 
 rem Downloads FETCH_URL into the temporary PART, which takes its final name only when whole; on
 rem failure WHY says what went wrong.
@@ -162,22 +218,86 @@ if defined USE_PROXY (
     set "https_proxy=http://%USE_PROXY%"
     if defined PROXY_EXCEPTIONS set "no_proxy=%PROXY_EXCEPTIONS%"
 )
-"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --user-agent="%AGENT%" --output-document="%PART%" -- "%FETCH_URL%" <nul 2>&1
+"%WGET%" --timeout=%TIMEOUT% --tries=%TRIES% --waitretry=2 --user-agent="%AGENT%" --output-document="%PART%" -- "%FETCH_URL%" <nul >"%LOG%" 2>&1
 endlocal & set "FETCH_STATUS=%ERRORLEVEL%"
+set "TOOL_NAME=wget.exe"
 goto fetched
 :fetch_curl
 rem --fail: an HTTP error is a failure, not a page; the speed limit ends a stalled transfer.
 set "PROXY_ARGS="
 if defined USE_PROXY set PROXY_ARGS=--proxy "%USE_PROXY%"
 if defined USE_PROXY if defined PROXY_EXCEPTIONS set PROXY_ARGS=--proxy "%USE_PROXY%" --noproxy "%PROXY_EXCEPTIONS%"
-"%CURL%" --fail --location --silent --show-error --user-agent "%AGENT%" %PROXY_ARGS% --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%FETCH_URL%" <nul 2>&1
+"%CURL%" --fail --location --silent --show-error --user-agent "%AGENT%" %PROXY_ARGS% --max-filesize %MAX_PAGE% --max-time %TOTAL% --connect-timeout %TIMEOUT% --speed-limit 1 --speed-time %TIMEOUT% --retry %RETRIES% --retry-delay 2 --output "%PART%" -- "%FETCH_URL%" <nul >"%LOG%" 2>&1
 set "FETCH_STATUS=%ERRORLEVEL%"
+set "TOOL_NAME=curl.exe"
 :fetched
-if not "%FETCH_STATUS%"=="0" (set "WHY=not downloaded" & exit /b 1)
-if not exist "%PART%" (set "WHY=empty" & exit /b 1)
+if exist "%LOG%" del /f /q "%LOG%" >nul 2>&1
 set "SIZE=0"
-for %%F in ("%PART%") do set "SIZE=%%~zF"
+if exist "%PART%" for %%F in ("%PART%") do set "SIZE=%%~zF"
+set "TOO_LARGE="
+if "%TOOL_NAME%"=="curl.exe" if "%FETCH_STATUS%"=="63" set "TOO_LARGE=1"
+if not "%SIZE:~8%"=="" set "TOO_LARGE=1"
+if %SIZE% GTR %MAX_PAGE% set "TOO_LARGE=1"
+if defined TOO_LARGE (
+    if exist "%PART%" del /f /q "%PART%" >nul 2>&1
+    set "WHY=larger than 10 MB, not kept"
+    exit /b 1
+)
+if not "%FETCH_STATUS%"=="0" (
+    call :tool_failure
+    set "WHY=not downloaded"
+    exit /b 1
+)
+echo %TOOL_NAME%: %SIZE% bytes received.
 if "%SIZE%"=="0" (set "WHY=empty" & exit /b 1)
+exit /b 0
+
+rem What the download program's exit status FETCH_STATUS says, in a line of the script's own.
+:tool_failure
+set "MEANING=an error of its own"
+if "%TOOL_NAME%"=="curl.exe" (
+    if "%FETCH_STATUS%"=="5" set "MEANING=the proxy's name was not found"
+    if "%FETCH_STATUS%"=="6" set "MEANING=the server's name was not found"
+    if "%FETCH_STATUS%"=="7" set "MEANING=no connection to the server or the proxy"
+    if "%FETCH_STATUS%"=="22" set "MEANING=the server answered with an error"
+    if "%FETCH_STATUS%"=="28" set "MEANING=no answer in time"
+    if "%FETCH_STATUS%"=="35" set "MEANING=the secure connection failed"
+    if "%FETCH_STATUS%"=="56" set "MEANING=the connection broke"
+    if "%FETCH_STATUS%"=="60" set "MEANING=the server's certificate was refused"
+) else (
+    if "%FETCH_STATUS%"=="2" set "MEANING=an address or an option it could not read"
+    if "%FETCH_STATUS%"=="3" set "MEANING=the page could not be written"
+    if "%FETCH_STATUS%"=="4" set "MEANING=a network failure"
+    if "%FETCH_STATUS%"=="5" set "MEANING=the secure connection failed"
+    if "%FETCH_STATUS%"=="8" set "MEANING=the server answered with an error"
+)
+echo %TOOL_NAME% ended with status %FETCH_STATUS%: %MEANING%.
+exit /b 0
+
+rem ADDRESS as the console may show it, in SHOWN: without the user and password before its host
+rem (everything up to the last "@" there), and with the two phrases of the report broken.
+:clean_address
+set "CA_HEAD="
+set "CA_HOST=%ADDRESS%"
+set "CA_TAIL="
+if not "%ADDRESS:://=%"=="%ADDRESS%" for /f "tokens=1,* delims=/" %%A in ("%ADDRESS%") do (
+    set "CA_HEAD=%%A//"
+    set "CA_HOST=%%B"
+)
+if defined CA_HOST for /f "tokens=1,* delims=/" %%A in ("%CA_HOST%") do (
+    set "CA_HOST=%%A"
+    set "CA_TAIL=%%B"
+)
+:clean_address_at
+if not defined CA_HOST goto clean_address_done
+if "%CA_HOST:@=%"=="%CA_HOST%" goto clean_address_done
+set "CA_HOST=%CA_HOST:*@=%"
+goto clean_address_at
+:clean_address_done
+set "SHOWN=%CA_HEAD%%CA_HOST%"
+if defined CA_TAIL set "SHOWN=%SHOWN%/%CA_TAIL%"
+if defined SHOWN set "SHOWN=%SHOWN:successfully downloaded=successfully-downloaded%"
+if defined SHOWN set "SHOWN=%SHOWN:WGET error=WGET-error%"
 exit /b 0
 
 rem One entry of ProxyServer: "host:port" (every protocol) or "protocol=host:port".

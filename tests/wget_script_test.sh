@@ -52,7 +52,7 @@ cp "$ECB_FIXTURE" "$WORK/site/ecb.xml"
 sed 's/rate=.1\.1329./rate="0"/' "$ECB_FIXTURE" > "$WORK/site/bad.xml"
 cp "$CONVERTER" "$WORK/converter/kalvores-ecb"
 # The runs see only these tools, so that no kalvores-ecb installed on the machine is found.
-for tool in wget rm mv grep timeout; do
+for tool in wget rm mv grep timeout sed mktemp cat sh head wc; do
     path=$(command -v $tool) && ln -s "$path" "$WORK/tools/$tool"
 done
 
@@ -60,14 +60,25 @@ done
 # answers 500 with the success marker as its reason phrase; /trickle sends the start of a page,
 # then waits STALL seconds.
 cat > "$WORK/server.py" <<'PY'
-import functools, http.server, sys, time
+import functools, http.server, os, sys, time
+
+# Answers whose status text or redirect address is written to look like the script's report.
+FORGED = {
+    "/forged": (500, "successfully downloaded"),
+    "/forged-success": (404, "kalvores.tmp successfully downloaded."),
+    "/forged-error": (404, "WGET error: none"),
+    "/forged-redirect": (302, "Found", "/missing.html?successfully downloaded&WGET error"),
+}
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         print("request", self.path, file=sys.stderr, flush=True)
         print("agent", self.headers.get("User-Agent"), file=sys.stderr, flush=True)
-        if self.path == "/forged":
-            self.send_response(500, "successfully downloaded")
+        forged = FORGED.get(self.path)
+        if forged:
+            self.send_response(forged[0], forged[1])
+            if len(forged) > 2:
+                self.send_header("Location", forged[2])
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
@@ -82,6 +93,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
+        if self.path in ("/endless", "/large"):
+            # Pages of no end, and of just over 10 MB: the script must stop the one and refuse both.
+            try:
+                self.send_response(200)
+                if self.path == "/large":
+                    self.send_header("Content-Length", str(10 * 1024 * 1024 + 1))
+                self.end_headers()
+                left = 10 * 1024 * 1024 + 1 if self.path == "/large" else None
+                block = b"<tr><td>Mise en ligne le 12/03/2019</td></tr>\n" * 1000
+                while left is None or left > 0:
+                    part = block if left is None else block[:left]
+                    self.wfile.write(part)
+                    if left is not None:
+                        left -= len(part)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        if self.path.startswith("/gate/"):
+            # Held until the test makes the file "gate" beside the site's folder.
+            while not os.path.exists(os.path.join(sys.argv[1], "..", "gate")):
+                time.sleep(0.1)
+            self.path = self.path[len("/gate"):]
         if self.path.startswith("/slow/"):
             time.sleep(float(sys.argv[2]))
             self.path = self.path[len("/slow"):]
@@ -131,6 +164,11 @@ status=$?
 [ "$status" -eq 1 ] || fail "the converter: status $status on a refused file"
 [ ! -e "$WORK/bad-page.html" ] || fail "the converter wrote a page of a refused file"
 [ "$(wc -l < "$WORK/refused.txt")" -eq 1 ] || fail "the converter said more than one line"
+# A file name that the converter quotes does not make it speak in the script's phrases.
+"$CONVERTER" "$WORK/missing successfully downloaded WGET error.xml" "$WORK/none.html" > "$WORK/quoted.txt"
+! grep -q -e 'successfully downloaded' -e 'WGET error' "$WORK/quoted.txt" ||
+    fail "the converter quoted a phrase of the script's report: $(cat "$WORK/quoted.txt")"
+grep -q 'successfully-downloaded WGET-error' "$WORK/quoted.txt" || fail "the converter did not name the file: $(cat "$WORK/quoted.txt")"
 
 # Runs wget.sh in a folder of its own, which holds the former page "former page" and, for
 # CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "none" nowhere.
@@ -145,7 +183,9 @@ run() {
         here) cp "$CONVERTER" "$dir/kalvores-ecb" ;;
         path) path="$WORK/converter:$path" ;;
     esac
-    (cd "$dir" && PATH=$path KALVORES_RATES_URL=$2 KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) > "$dir.out" 2>&1
+    mkdir "$dir.tmpdir"
+    (cd "$dir" && PATH=$path TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$2 KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) \
+        > "$dir.out" 2>&1
 }
 
 # The outcome of the run NAME: SOURCE "bank" or "ecb" (a page saved from that source, with
@@ -159,7 +199,9 @@ check() {
     last=$(tail -n 1 "$dir.out")
     count=$(grep -c -e 'successfully downloaded' -e 'WGET error' "$dir.out")
     [ "$count" -eq 1 ] || fail "$name: $count marker lines"
-    [ ! -e "$dir/kalvores.tmp.part" ] || fail "$name: the temporary download is left behind"
+    left=$(cd "$dir" && ls -A | grep -v -x -e wget.sh -e kalvores.tmp -e kalvores-ecb -e kalvores.run)
+    [ -z "$left" ] || fail "$name: the temporary download is left behind: $left"
+    [ -z "$(ls -A "$dir.tmpdir")" ] || fail "$name: the script's own temporary folder is left behind"
     case $2 in
         bank)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
@@ -203,6 +245,25 @@ check converter-on-path ecb "not downloaded"
 run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none
 check no-converter none \
     "bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not installed."
+# A page over the limit is stopped, removed and refused, whether it has a length or no end.
+run bank-large "$SITE/large" "$SITE/ecb.xml" here
+check bank-large ecb "larger than 10 MB, not kept"
+run bank-endless "$SITE/endless" "$SITE/ecb.xml" here
+check bank-endless ecb "larger than 10 MB, not kept"
+run ecb-endless "$SITE/missing.html" "$SITE/endless" here
+check ecb-endless none "bank's page not downloaded; ECB's file larger than 10 MB, not kept."
+for name in bank-large bank-endless ecb-endless; do
+    left=$(cd "$WORK/$name" && ls)
+    case $name in
+        ecb-*) [ "$left" = "kalvores-ecb
+kalvores.run
+wget.sh" ] || fail "$name: the folder holds: $left" ;;
+        *) [ "$left" = "kalvores-ecb
+kalvores.run
+kalvores.tmp
+wget.sh" ] || fail "$name: the folder holds: $left" ;;
+    esac
+done
 run both-404 "$SITE/missing.html" "$SITE/missing.xml" here
 check both-404 none "bank's page not downloaded; ECB's file not downloaded."
 run ecb-empty "$SITE/missing.html" "$SITE/empty.html" here
@@ -211,16 +272,21 @@ run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
 check ecb-refused none "bank's page $NOTABLE; ECB's file not converted."
 grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
 
-# The server's reason phrase holds the success marker: wget prints it, yet the former page is
-# gone, so the update finds nothing to read.
+# The server's status text or redirect address written as the script's report: wget's line with
+# it still shows, its phrase broken, and the script goes on to the ECB as for any refusal; the
+# one marker is the script's own last line, the real outcome.
+for forged in forged-success forged-error forged-redirect; do
+    run "$forged" "$SITE/$forged" "$SITE/ecb.xml" here
+    check "$forged" ecb "not downloaded"
+done
+grep -q "kalvores.tmp successfully-downloaded." "$WORK/forged-success.out" ||
+    fail "forged-success: wget's line with the status text is not shown"
+grep -q "WGET-error: none" "$WORK/forged-error.out" || fail "forged-error: wget's line with the status text is not shown"
+grep -q "successfully-downloaded&WGET-error" "$WORK/forged-redirect.out" ||
+    fail "forged-redirect: wget's line with the redirect address is not shown"
 run forged "$SITE/forged" "$SITE/forged" here
-echo "== forged"
-cat "$WORK/forged.out"
-grep -q "successfully downloaded" "$WORK/forged.out" || fail "forged: wget did not print the reason phrase"
-[ "$(tail -n 1 "$WORK/forged.out")" = "WGET error: bank's page not downloaded; ECB's file not downloaded." ] ||
-    fail "forged: the last line is: $(tail -n 1 "$WORK/forged.out")"
-[ ! -e "$WORK/forged/kalvores.tmp" ] || fail "forged: the former kalvores.tmp is still there"
-[ ! -e "$WORK/forged/kalvores.tmp.part" ] || fail "forged: the temporary download is left behind"
+check forged none "bank's page not downloaded; ECB's file not downloaded."
+grep -q "successfully-downloaded" "$WORK/forged.out" || fail "forged: wget's line with the status text is not shown"
 
 # Told to end (SIGTERM to the script and wget, as a session's end sends) while the page comes:
 # the temporary download goes too.
@@ -229,24 +295,51 @@ mkdir "$dir"
 cp "$SCRIPT" "$dir/wget.sh"
 printf 'former page\n' > "$dir/kalvores.tmp"
 setsid=$(command -v setsid)
-(cd "$dir" && PATH=$WORK/tools KALVORES_RATES_URL=$SITE/trickle KALVORES_ECB_URL=$SITE/trickle \
+mkdir "$dir.tmpdir"
+(cd "$dir" && PATH=$WORK/tools TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$SITE/trickle KALVORES_ECB_URL=$SITE/trickle \
     exec "$setsid" /bin/sh ./wget.sh) > "$dir.out" 2>&1 &
 ENDED=$!
 for _ in $(seq 3000); do
-    [ -s "$dir/kalvores.tmp.part" ] && break
+    grep -q '^request /trickle$' "$WORK/server.log" && break
     sleep 0.1
 done
 echo "== ended"
-if [ -s "$dir/kalvores.tmp.part" ]; then
+if grep -q '^request /trickle$' "$WORK/server.log"; then
     kill -TERM "-$ENDED"
     wait "$ENDED"
     cat "$dir.out"
-    [ ! -e "$dir/kalvores.tmp.part" ] || fail "ended: the temporary download is left behind"
-    [ ! -e "$dir/kalvores.tmp" ] || fail "ended: the former kalvores.tmp is still there"
+    left=$(cd "$dir" && ls -A | grep -v -x -e wget.sh -e kalvores.run)
+    [ -z "$left" ] || fail "ended: the folder still holds: $left"
+    [ -z "$(ls -A "$dir.tmpdir")" ] || fail "ended: the script's own temporary folder is left behind"
 else
     kill -KILL "-$ENDED" 2>/dev/null
     fail "ended: the download did not begin"
 fi
+
+# A run that is still downloading when a later one begins in the same folder (as the script of
+# a window that quit goes on): the later run's page stands; the earlier one, ending after it,
+# neither replaces it nor removes anything of it, and says why it took nothing.
+dir="$WORK/leftover"
+mkdir "$dir" "$dir.tmpdir"
+cp "$SCRIPT" "$dir/wget.sh"
+cp "$CONVERTER" "$dir/kalvores-ecb"
+{ cat "$PAGE_FIXTURE"; echo "<!-- the earlier run's page -->"; } > "$WORK/site/earlier.html"
+(cd "$dir" && PATH=$WORK/tools TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$SITE/gate/earlier.html \
+    KALVORES_ECB_URL=$SITE/ecb.xml timeout 600 /bin/sh ./wget.sh) > "$dir-earlier.out" 2>&1 &
+EARLIER=$!
+for _ in $(seq 3000); do
+    grep -q '^request /gate/earlier.html$' "$WORK/server.log" && break
+    sleep 0.1
+done
+(cd "$dir" && PATH=$WORK/tools TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$SITE/page.html \
+    KALVORES_ECB_URL=$SITE/ecb.xml timeout 600 /bin/sh ./wget.sh) > "$dir.out" 2>&1
+: > "$WORK/gate"
+wait "$EARLIER"
+echo "== leftover: the earlier run"
+cat "$dir-earlier.out"
+check leftover bank
+[ "$(tail -n 1 "$dir-earlier.out")" = "WGET error: a later update began in this folder meanwhile; its page is left to it." ] ||
+    fail "leftover: the earlier run ends with: $(tail -n 1 "$dir-earlier.out")"
 
 wait "$SLOW"
 SLOW=""
@@ -320,6 +413,23 @@ else
     unset http_proxy no_proxy
 fi
 kill "$PROXY" 2>/dev/null
+
+# No password of an address, the script's or a proxy's, reaches the console: neither in the
+# script's lines nor in wget's (which quotes a proxy address it cannot read whole).
+SECRET=Sekr3tWord
+run secret-bank "http://user:$SECRET@127.0.0.1:$PORT/page.html" "$SITE/ecb.xml" here
+check secret-bank bank
+run secret-ecb "$SITE/missing.html" "http://user:$SECRET@127.0.0.1:$PORT/ecb.xml" here
+check secret-ecb ecb "not downloaded"
+(export http_proxy="http://user:$SECRET@:::"; run secret-proxy "$SITE/page.html" "$SITE/ecb.xml" here)
+check secret-proxy none "bank's page not downloaded; ECB's file not downloaded."
+(export https_proxy="user:$SECRET@proxy.test:1"; run secret-https-proxy "https://bank.test/page.html" "$SITE/ecb.xml" here)
+check secret-https-proxy ecb "not downloaded"
+for name in secret-bank secret-ecb secret-proxy secret-https-proxy; do
+    ! grep -q "$SECRET" "$WORK/$name.out" || fail "$name: the password is in the output"
+done
+grep -q "127.0.0.1:$PORT/page.html" "$WORK/secret-bank.out" || fail "secret-bank: the address is not shown"
+grep -q "proxy URL" "$WORK/secret-proxy.out" || fail "secret-proxy: wget's error about the proxy is not shown"
 
 kill "$SERVER"
 wait "$SERVER" 2>/dev/null

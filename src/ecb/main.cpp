@@ -7,7 +7,9 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 
+#include "core/console.h"
 #include "core/ecbpage.h"
 #include "core/extraction.h"
 #include "core/osfile.h"
@@ -16,10 +18,16 @@ namespace {
 
 constexpr const char* kRefused = "ECB rates not converted: ";
 
-// The console shows one line per report, whatever a system message or a file name holds.
+// The console shows one line per report, whatever a system message or a file name holds; and
+// only the download script speaks in the phrases of its report, so theirs lose their blank.
 std::string OneLine(std::string text) {
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    for (const std::string_view phrase : {kalvores::kSuccessMarker, kalvores::kFailureMarker}) {
+        for (std::size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at + phrase.size())) {
+            text[at + phrase.find(' ')] = '-';
+        }
     }
     return text;
 }

@@ -49,9 +49,10 @@ TWebRequest Parse(const std::string& head) {
     return request;
 }
 
-std::string Response(int status, const std::string& reason, const std::string& body) {
+std::string Response(int status, const std::string& reason, const std::string& body, const std::string& location = "") {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/html\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+           std::to_string(body.size()) + (location.empty() ? std::string() : "\r\nLocation: " + location) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 }  // namespace
@@ -74,7 +75,12 @@ std::string TLocalWeb::HostAndPort() const { return "127.0.0.1:" + std::to_strin
 
 void TLocalWeb::Serve(const std::string& path, const std::string& body, int status) {
     std::lock_guard lock(m_mutex);
-    m_answers[path] = {status, body};
+    m_answers[path] = {status, body, "", ""};
+}
+
+void TLocalWeb::ServeForged(const std::string& path, int status, const std::string& reason, const std::string& location) {
+    std::lock_guard lock(m_mutex);
+    m_answers[path] = {status, "", reason, location};
 }
 
 void TLocalWeb::Hold(const std::string& path) {
@@ -132,9 +138,13 @@ void TLocalWeb::Handle(sockets::TSocket client) {
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_answers.find(request.target);
-        answer = found == m_answers.end() ? Response(404, "Not Found", "no such page\n")
-                                          : Response(found->second.status, found->second.status == 200 ? "OK" : "Error",
-                                                     found->second.body);
+        if (found == m_answers.end()) {
+            answer = Response(404, "Not Found", "no such page\n");
+        } else {
+            const TAnswer& given = found->second;
+            const std::string reason = !given.reason.empty() ? given.reason : given.status == 200 ? "OK" : "Error";
+            answer = Response(given.status, reason, given.body, given.location);
+        }
     }
     // A held answer trickles, a byte every half second, its last byte kept back until it is let
     // go: the download program sees a slow server, never a stalled one, however long the test

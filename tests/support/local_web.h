@@ -41,6 +41,9 @@ public:
 
     // `path` answers `body` with `status`; paths not given answer 404.
     void Serve(const std::string& path, const std::string& body, int status = 200);
+    // `path` answers `status` with the status text `reason` and, when not empty, a redirect to
+    // `location`, both sent as they are: a server that writes what it likes there.
+    void ServeForged(const std::string& path, int status, const std::string& reason, const std::string& location = "");
     // Answers of `path` are held back until Release(path): they come a byte every half second
     // meanwhile, their last byte only once let go.
     void Hold(const std::string& path);
@@ -56,6 +59,8 @@ private:
     struct TAnswer {
         int status;
         std::string body;
+        std::string reason;    // empty: "OK" or "Error"
+        std::string location;  // empty: no redirect
     };
     void AcceptLoop();
     void Handle(sockets::TSocket client);

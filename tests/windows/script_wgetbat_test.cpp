@@ -75,6 +75,16 @@ std::string PageUrl(const char* kind, const std::string& fixture = "download/pag
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The script's temporary files left in the current folder (named kalvores.tmp.<its own>), if any.
+std::string TemporaryFiles() {
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("kalvores.tmp.", 0) == 0 || name.rfind("kalvores.run.", 0) == 0) left += name + " ";
+    }
+    return left;
+}
+
 }  // namespace
 
 TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
@@ -86,9 +96,9 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         bool success;
         std::vector<std::string> options;  // the stand-in must have been given these
     };
-    const std::vector<std::string> wget = {"--timeout=20", "--tries=3", "--output-document=kalvores.tmp.part"};
+    const std::vector<std::string> wget = {"--timeout=20", "--tries=3", "--output-document=kalvores.tmp."};
     const std::vector<std::string> curl = {"--fail", "--connect-timeout 20", "--speed-time 20", "--retry 2",
-                                           "--output kalvores.tmp.part"};
+                                           "--max-filesize 10485760", "--output kalvores.tmp."};
     const std::vector<TCase> cases = {
         {"wget.exe beside the script", TProgram::WgetHere, PageUrl("page"), true, wget},
         // A bare "wget" would run wget.bat itself again, for ever.
@@ -114,7 +124,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         int markers = 0;
         for (const std::string& line : run.lines) markers += Has(line, "successfully downloaded") || Has(line, "WGET error");
         EXPECT_EQ(markers, 1);
-        EXPECT_FALSE(fs::exists("kalvores.tmp.part"));
+        EXPECT_EQ(TemporaryFiles(), "");
         // The former page is removed before the download: a failure leaves none.
         if (c.success) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
@@ -183,9 +193,16 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
          "WGET error: bank's page not downloaded; ECB's file not downloaded."},
         {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
          "WGET error: bank's page not downloaded; ECB's file not converted."},
-        // The download program prints the server's reason phrase, the success marker: no page.
+        // The download program prints the server's reason phrase, the success marker: it is
+        // never shown, and the script goes on as for any refusal.
         {"a forged success marker", "standin:forged", "standin:forged", true, false,
          "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+        {"a forged success marker, the ECB up", "standin:forged", ecb, true, true,
+         "Rates from the ECB's reference file (bank's page not downloaded)."},
+        // A later run began in the folder while this one downloaded (it wrote its mark and its
+        // page): its page stays, this run's goes.
+        {"a later run meanwhile", PageUrl("later"), ecb, true, false,
+         "WGET error: a later update began in this folder meanwhile; its page is left to it."},
         {"no converter", "standin:missing", ecb, false, false,
          "WGET error: bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not "
          "installed."},
@@ -199,8 +216,13 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
         ASSERT_FALSE(run.lines.empty());
         EXPECT_TRUE(Has(run.lines.back(), c.success ? "successfully downloaded" : "WGET error"));
         EXPECT_TRUE(Has(run.output, c.said + "\r\n"));
-        EXPECT_FALSE(fs::exists("kalvores.tmp.part"));
-        if (!c.success) {
+        int markers = 0;
+        for (const std::string& line : run.lines) markers += Has(line, "successfully downloaded") || Has(line, "WGET error");
+        EXPECT_EQ(markers, 1);
+        EXPECT_EQ(TemporaryFiles(), "");
+        if (c.url == PageUrl("later")) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), "the later run's page\r\n");
+        } else if (!c.success) {
             EXPECT_FALSE(fs::exists("kalvores.tmp"));  // the former page is removed first
         } else if (c.url == PageUrl("page")) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
@@ -422,4 +444,82 @@ TEST(WgetBat, WithCurlThroughTheProxyOfTheInternetSettings) {
             EXPECT_TRUE(Has(run.lines.back(), "WGET error"));
         }
     }
+}
+
+// With a real curl.exe against a server that writes the script's phrases into its status text
+// and its redirect address, and with passwords in every address the script is given: the one
+// marker is the script's own last line, the real outcome, and no password reaches the console.
+TEST(WgetBat, WithCurlOnlyTheScriptSpeaksAndNoPasswordShows) {
+    if (std::string(KALVORES_TEST_CURL).empty()) GTEST_SKIP() << "no curl.exe given to the tests";
+    if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
+    _putenv_s("HTTPS_PROXY", "");
+    _putenv_s("HTTP_PROXY", "");
+    TLocalWeb server;
+    ASSERT_TRUE(server.Listening());
+    const std::string ecbFile = Fixture("ecb/eurofxref-2019-03-05.xml").string();
+    server.Serve("/page", ReadFile(Fixture("download/page.html")));
+    server.Serve("/ecb", ReadFile(ecbFile));
+    server.ServeForged("/forged-success", 404, "kalvores.tmp successfully downloaded.");
+    server.ServeForged("/forged-error", 404, "WGET error: none");
+    server.ServeForged("/forged-redirect", 302, "Found", "/missing?successfully downloaded&WGET error");
+    const std::string secret = "Sekr3tWord";
+    const std::string withSecret = "http://user:" + secret + "@" + server.HostAndPort();
+    struct TCase {
+        const char* name;
+        std::string url;
+        std::string ecbUrl;
+        std::string httpsProxy;  // HTTPS_PROXY, empty for none
+        std::vector<TInternetSettings::TValue> settings;
+        bool bank;  // the page is the bank's (else the ECB's)
+    };
+    const std::vector<TCase> cases = {
+        {"a 404 whose status text is the success line", server.Url("/forged-success"), server.Url("/ecb"), "", {}, false},
+        {"a 404 whose status text is the failure line", server.Url("/forged-error"), server.Url("/ecb"), "", {}, false},
+        {"a redirect to an address with both phrases", server.Url("/forged-redirect"), server.Url("/ecb"), "", {}, false},
+        {"a password in the bank's address", withSecret + "/page", server.Url("/ecb"), "", {}, true},
+        {"a password in the ECB's address", server.Url("/missing"), withSecret + "/ecb", "", {}, false},
+        {"a password in a proxy address curl cannot read", "https://bank.test/page", server.Url("/ecb"),
+         "http://user:" + secret + "@:::", {}, false},
+        {"a password in the proxy of the Internet settings", "https://bank.test/page", server.Url("/ecb"), "",
+         {{L"ProxyEnable", L"1"},
+          {L"ProxyServer", L"https=user:" + std::wstring(secret.begin(), secret.end()) + L"@127.0.0.1:1"}},
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TInternetSettings settings(c.settings);
+        _putenv_s("HTTPS_PROXY", c.httpsProxy.c_str());
+        const TRun run = RunScript(TProgram::RealCurlInSystem, c.url, c.ecbUrl, true);
+        _putenv_s("HTTPS_PROXY", "");
+        SCOPED_TRACE(run.output);
+        EXPECT_FALSE(Has(run.output, secret));
+        int markers = 0;
+        for (const std::string& line : run.lines) markers += Has(line, "successfully downloaded") || Has(line, "WGET error");
+        EXPECT_EQ(markers, 1);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.back(), "kalvores.tmp successfully downloaded.");
+        if (c.bank) {
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile(Fixture("download/page.html")));
+        } else {
+            kalvores::ConvertEcbFile(ecbFile, "expected.html");
+            EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
+        }
+    }
+    // A page over 10 MB is stopped and removed, and the ECB's file taken.
+    {
+        TTempDir dir;
+        server.Serve("/large", std::string(10 * 1024 * 1024 + 1, 'x'));
+        const TRun run = RunScript(TProgram::RealCurlInSystem, server.Url("/large"), server.Url("/ecb"), true);
+        SCOPED_TRACE(run.output);
+        EXPECT_TRUE(Has(run.output, "Rates from the ECB's reference file (bank's page larger than 10 MB, not kept).\r\n"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"kalvores-ecb.exe", "kalvores.run", "kalvores.tmp", "out.txt", "wget.bat"}));
+    }
+    // The addresses are still shown, without their user and password.
+    TTempDir dir;
+    const TRun run = RunScript(TProgram::RealCurlInSystem, withSecret + "/page", server.Url("/ecb"), true);
+    EXPECT_TRUE(Has(run.output, "\"http://" + server.HostAndPort() + "/page\"")) << run.output;
 }

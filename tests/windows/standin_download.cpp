@@ -2,6 +2,8 @@
 // reads the options the script gives it and acts as a server would. The URL says what happens:
 //   standin:page:<file>     the page is the file's bytes
 //   standin:partial:<file>  half of the file arrives, then the connection breaks
+//   standin:later:<file>    the page is the file's bytes, and meanwhile a later run of the script
+//                           began in the folder: it wrote its mark and its page
 //   standin:empty           an empty page
 //   standin:missing         the server answers 404
 //   standin:forged          the server answers 500 with "successfully downloaded" as its reason
@@ -81,9 +83,13 @@ int main(int argc, char* argv[]) {
     if (call.output.empty() || call.url.empty()) return Failure(call, 2, 2, "no output file or no URL given");
     const std::string url = call.url;
 
-    if (StartsWith(url, "standin:page:") || StartsWith(url, "standin:partial:")) {
+    if (StartsWith(url, "standin:later:")) {
+        std::ofstream("kalvores.run", std::ios::binary | std::ios::trunc) << "a later run's mark\r\n";
+        std::ofstream("kalvores.tmp", std::ios::binary | std::ios::trunc) << "the later run's page\r\n";
+    }
+    if (StartsWith(url, "standin:page:") || StartsWith(url, "standin:partial:") || StartsWith(url, "standin:later:")) {
         const bool partial = StartsWith(url, "standin:partial:");
-        const std::string page = ReadAll(url.substr(partial ? 16 : 13));
+        const std::string page = ReadAll(url.substr(url.find(':', 8) + 1));
         if (page.empty()) return Failure(call, 8, 22, "no such page: " + url);
         std::ofstream out(call.output, std::ios::binary | std::ios::trunc);
         out.write(page.data(), static_cast<std::streamsize>(partial ? page.size() / 2 : page.size()));
