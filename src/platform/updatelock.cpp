@@ -25,5 +25,7 @@ void TUpdateLock::CannotLock(const QString& folder, const std::string& reason) {
 }
 
 void TUpdateLock::LinkInTheWay(const QString& folder) {
-    CannotOpen(folder, "c'est un lien, et la mise-à-jour ne suit aucun lien");
+    // The file in the way is named by its full path, as the text files' errors name theirs.
+    throw TUpdateLockError("Impossible d'ouvrir le fichier \"" + PathIn(folder).toStdString() +
+                           "\" : c'est un lien, et la mise-à-jour ne suit aucun lien.");
 }
