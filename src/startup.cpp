@@ -103,9 +103,6 @@ void SetUpApplication(QApplication& app) {
     if (app.property(kSetUp).toBool()) return;
     app.setProperty(kSetUp, true);
     InitResources();
-    // The format is given: a resource name without suffix would otherwise be typed by the MIME
-    // database and the image plugins, at a cost the start can feel.
-    app.setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
     LoadQtTranslations(app);
 }
 
@@ -127,7 +124,18 @@ int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown)
     return result;
 }
 
+void SetApplicationIcon() {
+    if (!QApplication::windowIcon().isNull()) return;
+    // The format is given: a resource name without suffix would otherwise be typed by the MIME
+    // database and the image plugins, at a cost the start can feel.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
+}
+
 void CreateHiddenWindows() {
+    // The icon, on every window shown or made before, first: the first image that the process
+    // reads costs the set-up of Qt's image readers (their plug-ins looked up), which the main
+    // window's first paint does not wait for.
+    SetApplicationIcon();
     if (fDownload != nullptr) return;
     fDownload = new TfDownload;
     fHelp = new TfHelp;

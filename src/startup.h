@@ -19,11 +19,15 @@ void DestroyWindows();
 
 // The console and the help window, made now if the start has not made them yet (it makes them
 // just after the main window's first paint): the main window's accessors of them call this.
+// The application's icon comes with them (SetApplicationIcon).
 void CreateHiddenWindows();
 
-// What the application carries before any window is made: the program's resources and its icon
-// MAINICON, which every window then shows, and Qt's own texts (the line edits' context menus, the
-// standard buttons) in French whatever the system's language. The first call does it.
+// The application's icon MAINICON, which every window then shows; nothing when it has one.
+void SetApplicationIcon();
+
+// What the application carries before any window is made: the program's resources, and Qt's own
+// texts (the line edits' context menus, the standard buttons) in French whatever the system's
+// language. The first call does it.
 void SetUpApplication(QApplication& app);
 
 // Runs the program in `app` and returns the event loop's result. `onShown` is called with the
