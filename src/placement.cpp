@@ -229,11 +229,13 @@ public:
                 // Another size than the one asked for: the platform clamped or maximised the
                 // window, or the user resized it.
                 if (!m_rescaling && m_window->isVisible()) Given(static_cast<QResizeEvent*>(event)->size());
+                if (!SharpAtItsScreen()) QTimer::singleShot(0, this, &TScreenKeeper::MadeAgainAtItsScreen);
                 break;
             case QEvent::Move:
             case QEvent::Paint:
             case QEvent::WindowActivate:
                 FrameCame();
+                if (!SharpAtItsScreen()) QTimer::singleShot(0, this, &TScreenKeeper::MadeAgainAtItsScreen);
                 break;
             default: break;
         }
@@ -241,6 +243,36 @@ public:
     }
 
 private:
+    // Whether the window is drawn at its screen's scale. Qt's Wayland platform (6.4) takes a
+    // window's scale from its screen when it makes the window and when the window goes to
+    // another screen, not when the screen's own scale changes: the window is then still drawn at
+    // the scale it had, and the compositor enlarges that picture, blurred.
+    bool SharpAtItsScreen() const {
+        const QWindow* handle = m_window->windowHandle();
+        if (handle == nullptr || !handle->isVisible() || handle->screen() == nullptr ||
+            !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            return true;
+        }
+        const qreal screen = handle->screen()->devicePixelRatio();
+        return std::abs(handle->devicePixelRatio() - screen) < 1e-6 || std::abs(screen - m_madeAgainAt) < 1e-6;
+    }
+
+    // The platform's window made again, which takes the screen's scale; shown where it was (a
+    // Wayland compositor places it itself). Once for each scale, should the platform keep
+    // another one even so.
+    void MadeAgainAtItsScreen() {
+        if (SharpAtItsScreen()) return;
+        QWindow* handle = m_window->windowHandle();
+        m_madeAgainAt = handle->screen()->devicePixelRatio();
+        qCDebug(lcPlacement) << m_window->objectName() << "drawn at" << handle->devicePixelRatio() << "on a screen at"
+                             << m_madeAgainAt << ": made again";
+        const bool active = m_window->isActiveWindow();
+        m_window->hide();
+        handle->destroy();
+        m_window->show();
+        if (active) m_window->activateWindow();
+    }
+
     // The frame has come: fit again with its true size, from the place wanted.
     void FrameCame() {
         if (m_frameKnown || FrameMargins(m_window).isNull()) return;
@@ -388,6 +420,7 @@ private:
     QSize m_given;             // the platform's last size smaller than asked for, if any
     qreal m_screenGuess = 0;   // the first guess of the factor for the screen, at the last fit
     bool m_frameKnown = false;
+    qreal m_madeAgainAt = 0;  // the screen's scale at which the platform's window was last made again
     TLayoutScale m_scale;
     std::function<void()> m_onScaled;
     QWindow* m_watched = nullptr;
