@@ -1,5 +1,6 @@
-// The cost of the update's timer in the real windows: CPU time per second while an update waits
-// (empty console, 2,000 lines) against a bare 1 ms timer, the same while new output keeps coming
+// The cost of the update's timer in the real windows: CPU time and wake-ups (voluntary context
+// switches) per second while an update waits (empty console, 2,000 lines) against a bare 1 ms
+// timer, the same for kalvores-update waiting on a silent script, the same while new output keeps coming
 // into a full console, the whole console test that a tick would do if it tested every line, and
 // a flood of 100 MB (its time, the longest pause between ticks, peak memory).
 #include <benchmark/benchmark.h>
@@ -42,6 +43,38 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+long WakeUps() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// A process's voluntary context switches (its threads' together) and CPU seconds, from /proc.
+long ProcessWakeUps(qint64 pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::strtol(line.c_str() + 24, nullptr, 10);
+        }
+    }
+    return total;
+}
+double ProcessCpuSeconds(qint64 pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -82,6 +115,7 @@ bool RunUntil(F done, int ms) {
 // meanwhile in `ticks` per second.
 void RunTenSeconds(benchmark::State& state, const long& ticks) {
     const long ticksBefore = ticks;
+    const long wakeUpsBefore = WakeUps();
     const double cpuBefore = CpuSeconds();
     const auto wallBefore = Clock::now();
     RunUntil([] { return false; }, 10000);
@@ -89,6 +123,7 @@ void RunTenSeconds(benchmark::State& state, const long& ticks) {
     state.SetIterationTime(wall);
     state.counters["cpu_s_per_s"] = (CpuSeconds() - cpuBefore) / wall;
     state.counters["ticks_per_s"] = static_cast<double>(ticks - ticksBefore) / wall;
+    state.counters["wakeups_per_s"] = static_cast<double>(WakeUps() - wakeUpsBefore) / wall;
 }
 
 // A working folder with the sample rates and a fake wget.sh, the three windows as the program
@@ -142,6 +177,41 @@ void BM_UpdateWait(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// kalvores-update waiting on a silent script: its wake-ups and CPU time per second, over ten
+// seconds after a second's settling.
+void BM_UpdaterWait(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string pattern = (fs::temp_directory_path() / "kalvores-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        const fs::path dir = pattern;
+        WriteFile(dir / "kalvores.txt", ReadFile(fs::path(KALVORES_DIST) / "kalvores.txt"));
+        WriteFile(dir / "wget.sh", "echo waiting\nwhile [ ! -e stop ]; do sleep 0.1; done\necho 'WGET error: stopped'\n");
+        QProcess updater;
+        updater.setWorkingDirectory(QString::fromStdString(dir.string()));
+        updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        updater.start(QStringLiteral(KALVORES_UPDATE), {});
+        if (!updater.waitForStarted(10000) || !updater.waitForReadyRead(10000)) state.SkipWithError("no start");
+        RunUntil([] { return false; }, 1000);
+        const qint64 pid = updater.processId();
+        const long wakeUpsBefore = ProcessWakeUps(pid);
+        const double cpuBefore = ProcessCpuSeconds(pid);
+        const auto wallBefore = Clock::now();
+        RunUntil([] { return false; }, 10000);
+        const long wakeUps = ProcessWakeUps(pid) - wakeUpsBefore;
+        const double cpu = ProcessCpuSeconds(pid) - cpuBefore;
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        if (updater.state() != QProcess::Running) state.SkipWithError("kalvores-update ended");
+        state.SetIterationTime(wall);
+        state.counters["cpu_s_per_s"] = cpu / wall;
+        state.counters["wakeups_per_s"] = static_cast<double>(wakeUps) / wall;
+        WriteFile(dir / "stop", "");
+        updater.waitForFinished(20000);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+BENCHMARK(BM_UpdaterWait)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // An update whose console holds `lines` lines of `bytes` bytes, while the script goes on writing
 // a short line every 10 ms: every tick with new output tests the console for the markers.

@@ -17,6 +17,11 @@ using namespace kalvores;
 namespace {
 
 constexpr std::size_t kReadSize = 65535;
+// The timer's interval while output comes, and while the interpreter is silent: then it only
+// tests the owner's own lines (the console's typing) now and then, and the interpreter's output
+// or end wakes it at once (see Wake).
+constexpr int kTickMs = 1;
+constexpr int kSilentTickMs = 100;
 
 // A text that only this update's interpreter can write: 128 bits from the system's random
 // source, in hexadecimal after a fixed word (which holds neither marker).
@@ -35,7 +40,7 @@ std::string NewEndLead() {
 TUpdateEngine::TUpdateEngine(QObject* parent) : QObject(parent), prCmd(NewCommandProcess()) {
     tiCmd = new QTimer(this);
     tiCmd->setTimerType(Qt::PreciseTimer);
-    tiCmd->setInterval(1);
+    tiCmd->setInterval(kTickMs);
     connect(tiCmd, &QTimer::timeout, this, &TUpdateEngine::tiCmdTimer);
     prCmd->OnOutput([this] { Wake(); });
     // The script finds the converter beside this program, wherever the PATH points.
@@ -74,7 +79,7 @@ void TUpdateEngine::StartDownload() {
             throw;
         }
     }
-    tiCmd->start();
+    tiCmd->start(kTickMs);
     process.SetWatching(true);
     // Output still waiting belongs to an earlier update: its marker must not end this one.
     process.DropWaiting([this](std::string_view bytes) { SeeOutput(bytes); });
@@ -169,7 +174,11 @@ void TUpdateEngine::SeeOutput(std::string_view bytes) {
 }
 
 void TUpdateEngine::Wake() {
-    if (Updating()) return;  // the timer reads
+    if (Updating()) {
+        // The timer reads, at its next tick: at once if it was sleeping.
+        if (tiCmd->interval() != kTickMs) tiCmd->start(kTickMs);
+        return;
+    }
     // Between updates the output is nobody's: it is dropped as it comes (so that a chatty child
     // cannot fill the memory), after the ends of runs are looked for in it.
     prCmd->DropWaiting([this](std::string_view bytes) { SeeOutput(bytes); });
@@ -213,7 +222,10 @@ void TUpdateEngine::Tick() {
         SeeOutput(std::string_view(m_readBuffer.data(), count));
         m_console.Feed(m_decoder.Decode(std::string_view(m_readBuffer.data(), count)));
     }
-    if (std::string text = m_console.TakeText(kConsoleBytesPerTick); !text.empty()) emit Output(text);
+    const std::string text = m_console.TakeText(kConsoleBytesPerTick);
+    if (!text.empty()) emit Output(text);
+    // Nothing left to read or show: the timer sleeps until the interpreter writes or ends.
+    const bool silent = text.size() < kConsoleBytesPerTick && prCmd->BytesWaiting() == 0;
 
     // The lines as they were completed, and the owner's own lines (the console's typing). A
     // marker counts before the script's end that came in the same read.
@@ -222,7 +234,11 @@ void TUpdateEngine::Tick() {
     if (!markers.finished) {
         // A script that has returned to the interpreter, or an interpreter that has ended with
         // its output all read, can bring no marker any more.
-        if (m_console.ScriptEnded() || (interpreterEnded && prCmd->BytesWaiting() == 0)) EndWithoutMarker();
+        if (m_console.ScriptEnded() || (interpreterEnded && prCmd->BytesWaiting() == 0)) {
+            EndWithoutMarker();
+        } else if (silent && tiCmd->interval() != kSilentTickMs) {
+            tiCmd->start(kSilentTickMs);
+        }
         return;
     }
 

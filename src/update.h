@@ -1,5 +1,6 @@
 // The rate update as an engine of its own: the command interpreter that runs the download
-// script, the 1 ms timer that watches its output, the decoding of that output and the console
+// script, the timer that reads and watches its output (every millisecond while output comes;
+// asleep while the interpreter is silent, woken by its output or its end), the decoding of that output and the console
 // watch that finds the markers in it. It needs QtCore only, so that a program without windows can
 // run an update; the main window starts it and shows what it tells.
 //

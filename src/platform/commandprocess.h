@@ -64,7 +64,7 @@ public:
     // waits in the pipe, only while watching is on, within kWatchMs of its coming.
     virtual void OnOutput(std::function<void()> wake) = 0;
     virtual void SetWatching(bool on) = 0;
-    static constexpr int kWatchMs = 25;
+    static constexpr int kWatchMs = 30;
     // From the next start on, the interpreter and everything it starts end with the program
     // (or this object), however the program ends, kill included: on Linux the interpreter gets a
     // parent-death signal and a process group of its own, which is sent SIGTERM then; on Windows
