@@ -314,6 +314,42 @@ TEST(ScanPage, RateCellsFollowTheCellTextRule) {
     }
 }
 
+// The scan keeps kMaxPageLine bytes of a line: a row whose cell line is longer is left out, one
+// of exactly that length is read as ever.
+TEST(ScanPage, ARowWithACellLineLongerThanTheScanKeepsIsLeftOut) {
+    const auto rateCell = [](std::size_t size) {
+        const std::string figure = "1,1329</td>";
+        return "<td>" + std::string(size - 4 - figure.size(), ' ') + figure;
+    };
+    const auto nameCell = [](std::size_t size) {
+        const std::string open = "<td><span title=\"", close = "\">Dollar des Etats-Unis</span></td>";
+        return open + std::string(size - open.size() - close.size(), 'x') + close;
+    };
+    const std::string usd = Line("USD", "Dollar des Etats-Unis", "1,1329");
+    const std::string jpy = Line("JPY", "Yen japonais", "126,8000");
+    struct Case {
+        const char* what;
+        std::string from, to;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a rate cell of the bound", "<td>1,1329</td>", rateCell(kMaxPageLine), {kDate, "", usd, jpy}},
+        {"a rate cell beyond it", "<td>1,1329</td>", rateCell(kMaxPageLine + 1), {kDate, "", jpy}},
+        {"a name cell of the bound", "<td>Dollar des Etats-Unis</td>", nameCell(kMaxPageLine), {kDate, "", usd, jpy}},
+        {"a name cell beyond it", "<td>Dollar des Etats-Unis</td>", nameCell(kMaxPageLine + 1), {kDate, "", jpy}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.to.size() <= kMaxPageLine, c.lines.size() == 4);
+        TTempDir dir;
+        std::string page = Page("basic.html");
+        page.replace(page.find(c.from), c.from.size(), c.to);
+        const TScanResult result = ScanText(page);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(result.rows, c.lines.size() - 2);
+    }
+}
+
 TEST(ScanPage, RowsBeyond31CountOnlyWithAUsableRate) {
     const std::string page = Page("realistic.html");
     const auto withRows = [&](const std::string& rows) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/atomicfile.h"
@@ -69,6 +71,49 @@ TEST(TextReader, LineEndsAcrossTheReadBufferAndLongLines) {
     EXPECT_EQ(lines[0], first);
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], "z");
+}
+
+// A line read with a limit: its first `limit` bytes, and whether it was longer; the lines
+// after it are read as without the limit, whichever line end it had and wherever the read
+// buffer ended.
+TEST(TextReader, ALimitedLineKeepsItsStartAndReadsPastTheRest) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t limit;
+        std::vector<std::pair<std::string, bool>> lines;  // each line read, and whether it was cut
+    };
+    const std::string chunkLess1(1024 * 1024 - 1, 'a');  // a CR after it ends the first read
+    const std::string big(3 * 1024 * 1024 + 17, 'b');
+    const std::vector<Case> cases = {
+        {"short lines", "ab\r\ncd\nef\rg", 2, {{"ab", false}, {"cd", false}, {"ef", false}, {"g", false}}},
+        {"one byte over", "abc\r\nde\nfgh\rijk", 2, {{"ab", true}, {"de", false}, {"fg", true}, {"ij", true}}},
+        {"empty lines", "\r\n\n\rabc", 0, {{"", false}, {"", false}, {"", false}, {"", true}}},
+        {"LF CR is two ends", "abc\n\rd", 1, {{"a", true}, {"", false}, {"d", false}}},
+        {"Ctrl-Z in a long line", "abcdef\x1A" "gh\r\n", 3, {{"abc", true}}},
+        {"CR LF split at the read buffer", chunkLess1 + "\r\nz", 10, {{std::string(10, 'a'), true}, {"z", false}}},
+        {"CR alone at the read buffer", chunkLess1 + "\rz", 10, {{std::string(10, 'a'), true}, {"z", false}}},
+        {"lines longer than the buffer", big + "\r" + big + "\r\n" + big + "\nz" + big, 4,
+         {{"bbbb", true}, {"bbbb", true}, {"bbbb", true}, {"zbbb", true}}},
+        {"a long line kept whole", big + "\rz", big.size(), {{big, false}, {"z", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        WriteFile("f.txt", c.bytes);
+        TTextReader reader("f.txt");
+        std::vector<std::pair<std::string, bool>> lines;
+        while (!reader.Eof()) {
+            bool cut = true;
+            const std::string_view line = reader.ReadLine(c.limit, cut);
+            lines.emplace_back(line, cut);
+        }
+        bool cut = true;
+        EXPECT_EQ(reader.ReadLine(c.limit, cut), "");  // past the end
+        EXPECT_FALSE(cut);
+        reader.Close();
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST(TextReader, ManyCrOnlyLinesStayLinear) {

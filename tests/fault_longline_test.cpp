@@ -1,7 +1,9 @@
 // Downloaded pages with one line of 50 MB: before the date, as the date line, as a rate cell, and
-// as the whole page. The extraction reads through it and judges the page as usual.
+// as the whole page. The extraction reads through it in bounded memory and judges the page as
+// usual.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@
 using namespace kalvores;
 using testing_support::DistFile;
 using testing_support::Fixture;
+using testing_support::PeakResidentKb;
 using testing_support::ReadFile;
+using testing_support::ResidentKb;
+using testing_support::RestartPeakResident;
 using testing_support::TFakeHost;
 using testing_support::TMessage;
 using testing_support::TTempDir;
@@ -31,6 +36,36 @@ std::string ReplaceLine(std::string page, const std::string& inLine, const std::
     const std::size_t end = page.find_first_of("\r\n", at);
     page.replace(begin, end - begin, line);
     return page;
+}
+
+// First in this file: on Windows the peak is the process's whole life, which the other test's
+// pages would fill.
+// A page of one 64 MB line, written piece by piece so that the test never holds it: the
+// extraction reads it in memory that does not grow with the line.
+TEST(LongLine, APageOfOneLongLineIsReadInBoundedMemory) {
+    TTempDir dir;
+    WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
+    {
+        std::ofstream page(kPageFile, std::ios::binary);
+        page << "<p>Mise en ligne le 05/03/2019</p>";
+        const std::string piece(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) page << piece;
+        ASSERT_TRUE(page.good());
+    }
+    const long before = ResidentKb();
+    RestartPeakResident();
+    TFakeHost host;
+    std::string date;
+    TKalvores rates;
+    ExtractRates(date, rates, TNumberFormat::French(), host);
+    EXPECT_EQ(host.messages, (std::vector<TMessage>{{kUpdateErrorCaption, kTooFewRowsText, TMsgKind::Error}}));
+    EXPECT_EQ(rates.size(), 31u);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory for a while
+    ASSERT_GE(before, 0) << "the memory use cannot be read here";
+    const long growthKb = PeakResidentKb() - before;
+    RecordProperty("peak_growth_kb", static_cast<int>(growthKb));
+    EXPECT_LT(growthKb, 16 * 1024) << "the memory grew with the line";
+#endif
 }
 
 TEST(LongLine, APageWithOneLineOf50MB) {

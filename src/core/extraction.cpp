@@ -131,7 +131,8 @@ public:
 
     TScanResult Run() {
         while (!m_bodyClosed && !m_page.Eof()) {
-            const std::string_view line = m_page.ReadLine();
+            bool cut = false;
+            const std::string_view line = m_page.ReadLine(kMaxPageLine, cut);
             if (!m_dateFound) {
                 if (const std::size_t p = line.find(kDatePhrase); p != std::string_view::npos) WriteDate(line, p);
             } else if (!m_inTable) {
@@ -164,22 +165,26 @@ private:
     // end of the page the lines are empty, so an unfinished row ends there.
     void ReadRow() {
         std::size_t cells = 0;
+        bool rowCut = false;  // a cell line longer than the scan keeps
         for (;;) {
-            const std::string_view line = m_page.ReadLine();
+            bool cut = false;
+            const std::string_view line = m_page.ReadLine(kMaxPageLine, cut);
             if (!line.starts_with("<td")) {
                 // Only the last rate cell of the row counts, complete row or not: its text is
                 // worked out once, here.
                 if (cells >= 3) {
                     CellTextInto(m_rateCell, m_rateText);
-                    m_rateUsable = FigureInto(m_rateText, m_rateDigits);
+                    m_rateUsable = !m_rateCellCut && FigureInto(m_rateText, m_rateDigits);
                 }
-                if (line.starts_with("</tr>")) EndRow();
+                if (line.starts_with("</tr>")) EndRow(rowCut);
                 return;
             }
             if (m_headerPending) continue;
             ++cells;
+            rowCut = rowCut || cut;
             if (cells >= 3) {
                 m_rateCell.assign(line);
+                m_rateCellCut = cut;
             } else if (m_result.rows < kExpectedRows) {
                 // Names and codes matter only while rows are still written.
                 CellTextInto(line, cells == 1 ? m_nameText : m_codeText);
@@ -187,14 +192,15 @@ private:
         }
     }
 
-    void EndRow() {
+    void EndRow(bool cut) {
         if (m_headerPending) {
             m_headerPending = false;
             return;
         }
         // A row whose rate cell is no figure is left out, as if the page lacked it: its rate
-        // would be made up, not read.
-        if (!m_rateUsable) return;
+        // would be made up, not read. So is a row with a cell line longer than the scan keeps,
+        // whose texts are not the cells' own.
+        if (!m_rateUsable || cut) return;
         if (++m_result.rows > kExpectedRows) return;
         std::string line = CodeField(m_codeText);
         line += ' ';
@@ -215,6 +221,7 @@ private:
     std::string m_nameText;
     std::string m_codeText;
     std::string m_rateCell;  // the line of the latest rate cell of the current row
+    bool m_rateCellCut = false;  // that line was longer than the scan keeps
     std::string m_rateText;
     std::string m_rateDigits;
     bool m_rateUsable = false;
@@ -309,7 +316,8 @@ bool PageHasRateTable(const std::string& pageFile) {
     bool date = false;
     bool body = false;
     while (!page.Eof() && !(date && body)) {
-        const std::string_view line = page.ReadLine();
+        bool cut = false;
+        const std::string_view line = page.ReadLine(kMaxPageLine, cut);
         date = date || line.find(kDatePhrase) != std::string_view::npos;
         body = body || line.starts_with("<tbody>");
     }

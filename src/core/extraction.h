@@ -24,6 +24,11 @@ public:
     virtual void ShowRates(const TKalvores& rates, const std::string& ratesDate) = 0;
 };
 
+// The scan keeps this much of a page's line and reads past the rest, so that a page costs
+// bounded memory whatever its line lengths. A line of the bank's page is well under 1 kB and the
+// whole page about 100 kB; a row with a cell line this long is left out.
+inline constexpr std::size_t kMaxPageLine = 64 * 1024;
+
 inline constexpr std::size_t kMinRows = 16;     // fewer: the page is refused
 inline constexpr std::size_t kExpectedRows = 31;  // also the most rows written
 

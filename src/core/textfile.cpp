@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -122,6 +123,12 @@ bool TTextReader::Eof() {
 }
 
 std::string_view TTextReader::ReadLine() {
+    bool cut = false;
+    return ReadLine(std::numeric_limits<std::size_t>::max(), cut);
+}
+
+std::string_view TTextReader::ReadLine(std::size_t limit, bool& cut) {
+    cut = false;
     if (Eof()) return {};
     for (;;) {
         const std::size_t cr = FindFrom(m_nextCr, '\r');
@@ -130,6 +137,10 @@ std::string_view TTextReader::ReadLine() {
         // A CR as the last byte held may be the first half of CR LF: look at the next byte first.
         const bool needMore = stop == m_end || (stop == cr && cr + 1 == m_end);
         if (needMore && !m_sourceDone) {
+            if (stop - m_pos > limit) {
+                cut = true;
+                return KeepAndSkip(limit);
+            }
             Fill();  // may move the held bytes: search again
             continue;
         }
@@ -141,7 +152,29 @@ std::string_view TTextReader::ReadLine() {
         } else {
             m_pos = stop + 1;
         }
-        return {m_buffer.get() + begin, stop - begin};
+        cut = stop - begin > limit;
+        return {m_buffer.get() + begin, cut ? limit : stop - begin};
+    }
+}
+
+std::string_view TTextReader::KeepAndSkip(std::size_t limit) {
+    m_kept.assign(m_buffer.get() + m_pos, limit);
+    m_pos += limit;
+    for (;;) {
+        const std::size_t cr = FindFrom(m_nextCr, '\r');
+        const std::size_t lf = FindFrom(m_nextLf, '\n');
+        const std::size_t stop = std::min(cr, lf);
+        if (stop < m_end) {
+            if (stop == cr && cr + 1 == m_end && !m_sourceDone) {
+                m_pos = cr;  // whether an LF follows is in the next bytes
+                Fill();
+                continue;
+            }
+            m_pos = stop == cr && cr + 1 < m_end && m_buffer[cr + 1] == '\n' ? cr + 2 : stop + 1;
+            return m_kept;
+        }
+        m_pos = m_end;  // more of the same line: dropped, and the buffer is free for the next bytes
+        if (!Fill()) return m_kept;
     }
 }
 

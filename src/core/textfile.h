@@ -37,6 +37,11 @@ public:
     bool Eof();
     // The next line without its line end; valid until the next call. Past the end: empty.
     std::string_view ReadLine();
+    // The same, but of a line longer than `limit` bytes only its first `limit`: the rest is read
+    // past without being kept, so that a line of any length costs no more memory than `limit`
+    // (and the reader's buffer, which then never grows past its first size while `limit` is
+    // below half of it). `cut` tells whether the line was longer.
+    std::string_view ReadLine(std::size_t limit, bool& cut);
     // Closes the file; raises when the system reports a failure. The destructor closes quietly.
     void Close();
 
@@ -45,6 +50,8 @@ public:
 private:
     bool Fill();  // reads more bytes behind the unread ones; false at the end of the data
     std::size_t FindFrom(std::size_t& cache, char byte);
+    // Keeps the first `limit` bytes of the current line and reads past the rest of it.
+    std::string_view KeepAndSkip(std::size_t limit);
 
     std::string m_fileName;
     std::FILE* m_file = nullptr;
@@ -55,6 +62,7 @@ private:
     std::size_t m_nextCr = 0;    // cached search results, meaningful while >= m_pos
     std::size_t m_nextLf = 0;
     bool m_sourceDone = false;   // end of file or Ctrl-Z met: no more bytes to fetch
+    std::string m_kept;          // the start of a line read past by KeepAndSkip
 };
 
 class TTextWriter final {
