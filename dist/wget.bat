@@ -57,11 +57,13 @@ rem a larger one is no page of theirs. curl.exe stops at once when the server gi
 rem length; a page of no given length is looked at when it is in (with curl.exe, within TOTAL).
 set "MAX_PAGE=10485760"
 
-rem The program's folder, where the installer put it (the rate folder is another one then).
+rem The program's folder: the one the program hands over in KALVORES_PROGRAM_DIR, else the one
+rem where the installer put it (the rate folder is another one then).
 set "PROGRAM_DIR="
 for /f "tokens=1,2,*" %%A in ('reg query "HKCU\Software\Kalvores" /v InstallDir 2^>nul') do (
     if /i "%%A"=="InstallDir" set "PROGRAM_DIR=%%C"
 )
+if defined KALVORES_PROGRAM_DIR set "PROGRAM_DIR=%KALVORES_PROGRAM_DIR%"
 
 rem Every request names the program and its version, so that the bank and the ECB see who asks.
 set "AGENT=Kalvores/1.0"
@@ -142,11 +144,12 @@ echo Downloading the bank's page: "%SHOWN%"
 set "FETCH_URL=%URL%"
 call :fetch
 if errorlevel 1 goto bank_unusable
-rem The update reads the date after the phrase "Mise en ligne le" and the table body that a
-rem line beginning with "<tbody>" opens; without them it would refuse the page.
+rem The page is taken when the extraction would find enough rows in it (the converter counts
+rem them as the update does); without the converter it is taken as it is, there being no other
+rem source then.
 if not defined CONVERTER goto take_bank_page
-"%CONVERTER%" --check-page "%PART%" >nul 2>&1
-if errorlevel 1 (set "WHY=without the date or the table of rates that the update reads" & goto bank_unusable)
+"%CONVERTER%" --check-page "%PART%" 2>&1
+if errorlevel 1 (set "WHY=with too few rows of rates for the update" & goto bank_unusable)
 :take_bank_page
 set "WHOLE=%PART%"
 call :take

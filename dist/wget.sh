@@ -149,29 +149,41 @@ fetch() {
     return 1
 }
 
+# The converter, which also tells whether the update would take the bank's page: a copy in the
+# rate folder first (the user's own), then the program's folder, which the program hands over
+# in KALVORES_PROGRAM_DIR (so that it is found whatever the PATH), then the PATH.
+converter=""
+if [ -f ./kalvores-ecb ] && [ -x ./kalvores-ecb ]; then
+    converter=./kalvores-ecb
+elif [ -n "${KALVORES_PROGRAM_DIR:-}" ] && [ -f "$KALVORES_PROGRAM_DIR/kalvores-ecb" ] &&
+    [ -x "$KALVORES_PROGRAM_DIR/kalvores-ecb" ]; then
+    converter=$KALVORES_PROGRAM_DIR/kalvores-ecb
+else
+    converter=$(command -v kalvores-ecb 2>/dev/null) || converter=""
+fi
+
 say "Downloading the bank's page: $URL"
 if fetch "$URL"; then
-    # The update reads the date after the phrase "Mise en ligne le" and the table body that a
-    # line beginning with "<tbody>" opens; without them it would refuse the page.
-    if grep -q "Mise en ligne le" "$PART" && grep -q "^<tbody>" "$PART"; then
+    # The page is taken when the extraction would find enough rows in it (the converter counts
+    # them as the update does); without the converter it is taken as it is, there being no
+    # other source then.
+    checked=0
+    if [ -n "$converter" ]; then
+        said=$("$converter" --check-page "$PART" 2>&1)
+        checked=$?
+        [ -z "$said" ] || say "$said"
+    fi
+    if [ "$checked" -eq 0 ]; then
         take "$PART"
         echo "Rates from the bank's page."
         echo "$PAGE successfully downloaded."
         exit 0
     fi
-    why="without the date or the table of rates that the update reads"
+    why="with too few rows of rates for the update"
 fi
 bank=$why
 echo "The bank's page is not usable ($bank): trying the ECB's reference rates."
-
-# The converter ships beside the program; a copy in the rate folder comes first.
-if [ -f ./kalvores-ecb ] && [ -x ./kalvores-ecb ]; then
-    converter=./kalvores-ecb
-elif converter=$(command -v kalvores-ecb 2>/dev/null); then
-    :
-else
-    fail "bank's page $bank; ECB's rates not tried: the converter kalvores-ecb is not installed."
-fi
+[ -n "$converter" ] || fail "bank's page $bank; ECB's rates not tried: the converter kalvores-ecb is not installed."
 
 say "Downloading the ECB's reference rates: $ECB"
 fetch "$ECB" || fail "bank's page $bank; ECB's file $why."

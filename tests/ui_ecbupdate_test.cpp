@@ -129,7 +129,7 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
         {"no bank page, the ECB's file of 5 March 2019", "", "ecb/eurofxref-2019-03-05.xml", "not downloaded",
          sample, {}, "05.03.2019"},
         {"the bank's page redesigned, the ECB's file of today", redesigned, "ecb/eurofxref-2026-01-05.xml",
-         "without the date or the table of rates that the update reads", JoinLines(today), {missing}, "05.01.2026"},
+         "with too few rows of rates for the update", JoinLines(today), {missing}, "05.01.2026"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,12 +107,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
 }  // namespace
 
 // Each status that a download can give, through the real script and program: the bank's page,
-// the ECB's file instead, rows missing, nothing to download, a page refused.
+// the ECB's file instead, rows missing, nothing to download, a page the update would refuse.
 TEST(RealDownload, EachStatusWithItsFiles) {
     TDownloadProgram program;
     if (!program.Ready()) GTEST_SKIP() << "no download program here";
     const std::string ecbFile = ReadFile(Fixture("ecb/eurofxref-2019-03-05.xml"));
-    enum class TFiles { Bank, Ecb, Rows20, Former, Restored };
+    enum class TFiles { Bank, Ecb, Rows20, Former };
     struct TCase {
         const char* name;
         std::map<std::string, std::string> pages;  // by path; the others answer 404
@@ -131,8 +131,13 @@ TEST(RealDownload, EachStatusWithItsFiles) {
          "Rates from the bank's page.", TFiles::Rows20},
         {"nothing to download", {}, 2, "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
          "WGET error: bank's page not downloaded; ECB's file not downloaded.", TFiles::Former},
-        {"a page refused", {{"/bank", Page("rows-15.html")}}, 3, "Mise-à-jour refusée : les kalvores précédentes restent dans ",
-         "Rates from the bank's page.", TFiles::Restored},
+        // A page that the update would refuse is not taken: the ECB's file is, or nothing.
+        {"a page the update would refuse: the ECB's file", {{"/bank", Page("rows-15.html")}, {"/ecb", ecbFile}}, 0,
+         "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
+         "Rates from the ECB's reference file (bank's page with too few rows of rates for the update).", TFiles::Ecb},
+        {"a page the update would refuse, no ECB's file", {{"/bank", Page("rows-15.html")}}, 2,
+         "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
+         "WGET error: bank's page with too few rows of rates for the update; ECB's file not downloaded.", TFiles::Former},
     };
     const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
     for (const TCase& c : cases) {
@@ -168,10 +173,6 @@ TEST(RealDownload, EachStatusWithItsFiles) {
                 EXPECT_EQ(rates, sampleRates);
                 EXPECT_FALSE(fs::exists(kalvores::kBackupFile));
                 EXPECT_FALSE(fs::exists(kalvores::kPageFile));
-                break;
-            case TFiles::Restored:
-                EXPECT_EQ(rates, LineByLineCopy(sampleRates));
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
         }
     }

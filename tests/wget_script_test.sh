@@ -43,14 +43,19 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-mkdir "$WORK/site" "$WORK/tools" "$WORK/converter"
+mkdir "$WORK/site" "$WORK/tools" "$WORK/converter" "$WORK/program"
 cp "$PAGE_FIXTURE" "$WORK/site/page.html"
 : > "$WORK/site/empty.html"
 # The bank's site redesigned: the date and the rates are there, the table body is indented.
 sed 's/^<tbody>/  <tbody>/' "$PAGE_FIXTURE" > "$WORK/site/redesigned.html"
+# The shape kept, the rates gone: the date, the table and its body, and no row.
+printf '<p>Mise en ligne le 12/03/2019</p>\n<table>\n<tbody>\n</tbody>\n</table>\n' > "$WORK/site/norows.html"
 cp "$ECB_FIXTURE" "$WORK/site/ecb.xml"
 sed 's/rate=.1\.1329./rate="0"/' "$ECB_FIXTURE" > "$WORK/site/bad.xml"
 cp "$CONVERTER" "$WORK/converter/kalvores-ecb"
+# The program's folder: a converter there that notes each call.
+printf '#!/bin/sh\necho "$1" >> "%s"\nexec "%s" "$@"\n' "$WORK/program.log" "$CONVERTER" > "$WORK/program/kalvores-ecb"
+chmod +x "$WORK/program/kalvores-ecb"
 # The runs see only these tools, so that no kalvores-ecb installed on the machine is found.
 for tool in wget rm mv grep timeout sed mktemp cat sh head wc; do
     path=$(command -v $tool) && ln -s "$path" "$WORK/tools/$tool"
@@ -171,7 +176,8 @@ status=$?
 grep -q 'successfully-downloaded WGET-error' "$WORK/quoted.txt" || fail "the converter did not name the file: $(cat "$WORK/quoted.txt")"
 
 # Runs wget.sh in a folder of its own, which holds the former page "former page" and, for
-# CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "none" nowhere.
+# CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "program" in the folder
+# named by KALVORES_PROGRAM_DIR with the bare PATH of cron (/usr/bin:/bin), "none" nowhere.
 # Usage: run NAME BANK-URL ECB-URL CONVERTER; the output lands in $WORK/NAME.out.
 run() {
     dir="$WORK/$1"
@@ -179,13 +185,15 @@ run() {
     cp "$SCRIPT" "$dir/wget.sh"
     printf 'former page\n' > "$dir/kalvores.tmp"
     path="$WORK/tools"
+    program=""
     case $4 in
         here) cp "$CONVERTER" "$dir/kalvores-ecb" ;;
         path) path="$WORK/converter:$path" ;;
+        program) path=/usr/bin:/bin program=$WORK/program ;;
     esac
     mkdir "$dir.tmpdir"
-    (cd "$dir" && PATH=$path TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$2 KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) \
-        > "$dir.out" 2>&1
+    (cd "$dir" && PATH=$path TMPDIR=$dir.tmpdir KALVORES_PROGRAM_DIR=$program KALVORES_RATES_URL=$2 \
+        KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) > "$dir.out" 2>&1
 }
 
 # The outcome of the run NAME: SOURCE "bank" or "ecb" (a page saved from that source, with
@@ -226,7 +234,7 @@ check() {
     esac
 }
 
-NOTABLE="without the date or the table of rates that the update reads"
+NOTABLE="with too few rows of rates for the update"
 
 # The slow ECB outlasts the stall limit at each of wget's three tries.
 (export KALVORES_STALL_SECONDS=$SHORT_STALL; run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here) &
@@ -240,6 +248,18 @@ run bank-redesigned "$SITE/redesigned.html" "$SITE/ecb.xml" here
 check bank-redesigned ecb "$NOTABLE"
 run bank-empty "$SITE/empty.html" "$SITE/ecb.xml" here
 check bank-empty ecb "empty"
+run bank-no-rows "$SITE/norows.html" "$SITE/ecb.xml" here
+check bank-no-rows ecb "$NOTABLE"
+grep -qx "The page holds 0 rows of rates, fewer than 16: the update would refuse it." "$WORK/bank-no-rows.out" ||
+    fail "bank-no-rows: the converter's count is not shown"
+# With the bare PATH of cron, the converter of the program's folder checks the bank's page and
+# converts the ECB's file.
+run bank-program-folder "$SITE/page.html" "$SITE/ecb.xml" program
+check bank-program-folder bank
+run no-rows-program-folder "$SITE/norows.html" "$SITE/ecb.xml" program
+check no-rows-program-folder ecb "$NOTABLE"
+calls=$(sed 's/^kalvores\.tmp\..*/PAGE/' "$WORK/program.log" 2>/dev/null | tr '\n' ' ')
+[ "$calls" = "--check-page --check-page PAGE " ] || fail "the converter of the program's folder was not the one run: $calls"
 run converter-on-path "$SITE/missing.html" "$SITE/ecb.xml" path
 check converter-on-path ecb "not downloaded"
 run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none

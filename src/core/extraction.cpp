@@ -293,17 +293,11 @@ std::string RateDigits(std::string_view cellText) {
     return digits;
 }
 
-bool PageHasRateTable(const std::string& pageFile) {
+std::size_t PageRows(const std::string& pageFile) {
     TTextReader page(pageFile);
-    bool date = false;
-    bool body = false;
-    while (!page.Eof() && !(date && body)) {
-        const std::string_view line = page.ReadLine();
-        date = date || line.find(kDatePhrase) != std::string_view::npos;
-        body = body || line.starts_with("<tbody>");
-    }
+    const std::size_t rows = TPageScan(page).Run().rows;
     page.Close();
-    return date && body;
+    return rows;
 }
 
 TScanResult ScanPage(TTextReader& page) { return TPageScan(page).Run(); }

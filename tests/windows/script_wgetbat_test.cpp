@@ -183,8 +183,7 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
         {"bank's page missing", "standin:missing", ecb, true, true,
          "Rates from the ECB's reference file (bank's page not downloaded)."},
         {"bank's page redesigned", redesigned, ecb, true, true,
-         "Rates from the ECB's reference file (bank's page without the date or the table of rates that the "
-         "update reads)."},
+         "Rates from the ECB's reference file (bank's page with too few rows of rates for the update)."},
         {"bank's page empty", "standin:empty", ecb, true, true,
          "Rates from the ECB's reference file (bank's page empty)."},
         {"both missing", "standin:missing", "standin:missing", true, false,
@@ -231,6 +230,28 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
         }
     }
+}
+
+// A bank page that keeps its shape but has lost its rows is one the update would refuse: the
+// converter, found in the program's folder that KALVORES_PROGRAM_DIR names, says so, and the
+// ECB's file is taken.
+TEST(WgetBat, APageWithoutRowsBringsTheEcbsRatesThroughTheProgramsConverter) {
+    TTempDir dir;
+    WriteFile("norows.html", "<p>Mise en ligne le 05/03/2019</p>\r\n<table>\r\n<tbody>\r\n</tbody>\r\n</table>\r\n");
+    fs::create_directory("program");
+    fs::copy_file(KALVORES_ECB, "program/kalvores-ecb.exe");
+    _putenv_s("KALVORES_PROGRAM_DIR", (fs::current_path() / "program").string().c_str());
+    const TRun run = RunScript(TProgram::WgetHere, "standin:page:" + (fs::current_path() / "norows.html").string(),
+                               PageUrl("page", "ecb/eurofxref-2019-03-05.xml"));
+    _putenv_s("KALVORES_PROGRAM_DIR", "");
+    SCOPED_TRACE(run.output);
+    const auto said = [&](const std::string& line) { return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end(); };
+    EXPECT_TRUE(said("The page holds 0 rows of rates, fewer than 16: the update would refuse it."));
+    EXPECT_TRUE(said("Rates from the ECB's reference file (bank's page with too few rows of rates for the update)."));
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "kalvores.tmp successfully downloaded.");
+    kalvores::ConvertEcbFile(Fixture("ecb/eurofxref-2019-03-05.xml").string(), "expected.html");
+    EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
 }
 
 namespace {
