@@ -123,21 +123,21 @@ TEST(RealDownload, EachStatusWithItsFiles) {
     };
     const std::vector<TCase> cases = {
         {"the bank's page", {{"/bank", ReadFile(Fixture("download/page.html"))}, {"/ecb", ecbFile}}, 0,
-         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Rates from the bank's page.", TFiles::Bank},
+         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Cours tirés de la page de la banque.", TFiles::Bank},
         {"the bank's page missing: the ECB's file", {{"/ecb", ecbFile}}, 0,
          "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
-         "Rates from the ECB's reference file (bank's page not downloaded).", TFiles::Ecb},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec).", TFiles::Ecb},
         {"rows missing", {{"/bank", Page("rows-20.html")}}, 1, "Mise-à-jour faite avec un avertissement : 20 kalvores du ",
-         "Rates from the bank's page.", TFiles::Rows20},
+         "Cours tirés de la page de la banque.", TFiles::Rows20},
         {"nothing to download", {}, 2, "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
-         "WGET error: bank's page not downloaded; ECB's file not downloaded.", TFiles::Former},
+         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec.", TFiles::Former},
         // A page that the update would refuse is not taken: the ECB's file is, or nothing.
         {"a page the update would refuse: the ECB's file", {{"/bank", Page("rows-15.html")}, {"/ecb", ecbFile}}, 0,
          "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
-         "Rates from the ECB's reference file (bank's page with too few rows of rates for the update).", TFiles::Ecb},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour).", TFiles::Ecb},
         {"a page the update would refuse, no ECB's file", {{"/bank", Page("rows-15.html")}}, 2,
          "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
-         "WGET error: bank's page with too few rows of rates for the update; ECB's file not downloaded.", TFiles::Former},
+         "WGET error: page de la banque : trop peu de lignes de cours pour la mise-à-jour ; fichier de la BCE : téléchargement en échec.", TFiles::Former},
     };
     const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
     for (const TCase& c : cases) {

@@ -213,13 +213,13 @@ check() {
     case $2 in
         bank)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -qx "Rates from the bank's page." "$dir.out" || fail "$name: the bank is not named as the source"
-            ! grep -q "ECB" "$dir.out" || fail "$name: the ECB was tried"
+            grep -qx "Cours tirés de la page de la banque." "$dir.out" || fail "$name: the bank is not named as the source"
+            ! grep -q "BCE" "$dir.out" || fail "$name: the ECB was tried"
             cmp -s "$dir/kalvores.tmp" "$PAGE_FIXTURE" || fail "$name: kalvores.tmp is not the bank's page"
             ;;
         ecb)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -q "^Rates from the ECB's reference file (bank's page $3)\.$" "$dir.out" ||
+            grep -q "^Cours tirés du fichier de référence de la BCE (page de la banque : $3)\.$" "$dir.out" ||
                 fail "$name: the ECB is not named as the source, with the reason \"$3\""
             grep -qx "$CONVERTED" "$dir.out" || fail "$name: the converter's line is not shown"
             cmp -s "$dir/kalvores.tmp" "$WORK/ecb-page.html" || fail "$name: kalvores.tmp is not the converted page"
@@ -234,7 +234,7 @@ check() {
     esac
 }
 
-NOTABLE="with too few rows of rates for the update"
+NOTABLE="trop peu de lignes de cours pour la mise-à-jour"
 
 # The slow ECB outlasts the stall limit at each of wget's three tries.
 (export KALVORES_STALL_SECONDS=$SHORT_STALL; run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here) &
@@ -243,11 +243,11 @@ SLOW=$!
 run bank-good "$SITE/page.html" "$SITE/ecb.xml" here
 check bank-good bank
 run bank-404 "$SITE/missing.html" "$SITE/ecb.xml" here
-check bank-404 ecb "not downloaded"
+check bank-404 ecb "téléchargement en échec"
 run bank-redesigned "$SITE/redesigned.html" "$SITE/ecb.xml" here
 check bank-redesigned ecb "$NOTABLE"
 run bank-empty "$SITE/empty.html" "$SITE/ecb.xml" here
-check bank-empty ecb "empty"
+check bank-empty ecb "vide"
 run bank-no-rows "$SITE/norows.html" "$SITE/ecb.xml" here
 check bank-no-rows ecb "$NOTABLE"
 grep -qx "The page holds 0 rows of rates, fewer than 16: the update would refuse it." "$WORK/bank-no-rows.out" ||
@@ -261,17 +261,17 @@ check no-rows-program-folder ecb "$NOTABLE"
 calls=$(sed 's/^kalvores\.tmp\..*/PAGE/' "$WORK/program.log" 2>/dev/null | tr '\n' ' ')
 [ "$calls" = "--check-page --check-page PAGE " ] || fail "the converter of the program's folder was not the one run: $calls"
 run converter-on-path "$SITE/missing.html" "$SITE/ecb.xml" path
-check converter-on-path ecb "not downloaded"
+check converter-on-path ecb "téléchargement en échec"
 run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none
 check no-converter none \
-    "bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not installed."
+    "page de la banque : téléchargement en échec ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."
 # A page over the limit is stopped, removed and refused, whether it has a length or no end.
 run bank-large "$SITE/large" "$SITE/ecb.xml" here
-check bank-large ecb "larger than 10 MB, not kept"
+check bank-large ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run bank-endless "$SITE/endless" "$SITE/ecb.xml" here
-check bank-endless ecb "larger than 10 MB, not kept"
+check bank-endless ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run ecb-endless "$SITE/missing.html" "$SITE/endless" here
-check ecb-endless none "bank's page not downloaded; ECB's file larger than 10 MB, not kept."
+check ecb-endless none "page de la banque : téléchargement en échec ; fichier de la BCE : plus de 10 Mo, téléchargement arrêté et effacé."
 for name in bank-large bank-endless ecb-endless; do
     left=$(cd "$WORK/$name" && ls)
     case $name in
@@ -285,11 +285,11 @@ wget.sh" ] || fail "$name: the folder holds: $left" ;;
     esac
 done
 run both-404 "$SITE/missing.html" "$SITE/missing.xml" here
-check both-404 none "bank's page not downloaded; ECB's file not downloaded."
+check both-404 none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
 run ecb-empty "$SITE/missing.html" "$SITE/empty.html" here
-check ecb-empty none "bank's page not downloaded; ECB's file empty."
+check ecb-empty none "page de la banque : téléchargement en échec ; fichier de la BCE : vide."
 run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
-check ecb-refused none "bank's page $NOTABLE; ECB's file not converted."
+check ecb-refused none "page de la banque : $NOTABLE ; fichier de la BCE : conversion refusée."
 grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
 
 # The server's status text or redirect address written as the script's report: wget's line with
@@ -297,7 +297,7 @@ grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refus
 # one marker is the script's own last line, the real outcome.
 for forged in forged-success forged-error forged-redirect; do
     run "$forged" "$SITE/$forged" "$SITE/ecb.xml" here
-    check "$forged" ecb "not downloaded"
+    check "$forged" ecb "téléchargement en échec"
 done
 grep -q "kalvores.tmp successfully-downloaded." "$WORK/forged-success.out" ||
     fail "forged-success: wget's line with the status text is not shown"
@@ -305,7 +305,7 @@ grep -q "WGET-error: none" "$WORK/forged-error.out" || fail "forged-error: wget'
 grep -q "successfully-downloaded&WGET-error" "$WORK/forged-redirect.out" ||
     fail "forged-redirect: wget's line with the redirect address is not shown"
 run forged "$SITE/forged" "$SITE/forged" here
-check forged none "bank's page not downloaded; ECB's file not downloaded."
+check forged none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
 grep -q "successfully-downloaded" "$WORK/forged.out" || fail "forged: wget's line with the status text is not shown"
 
 # Told to end (SIGTERM to the script and wget, as a session's end sends) while the page comes:
@@ -358,12 +358,12 @@ wait "$EARLIER"
 echo "== leftover: the earlier run"
 cat "$dir-earlier.out"
 check leftover bank
-[ "$(tail -n 1 "$dir-earlier.out")" = "WGET error: a later update began in this folder meanwhile; its page is left to it." ] ||
+[ "$(tail -n 1 "$dir-earlier.out")" = "WGET error: une mise-à-jour plus récente a commencé entre-temps dans ce dossier ; sa page lui reste." ] ||
     fail "leftover: the earlier run ends with: $(tail -n 1 "$dir-earlier.out")"
 
 wait "$SLOW"
 SLOW=""
-check slow-ecb none "bank's page not downloaded; ECB's file not downloaded."
+check slow-ecb none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
 [ "$(grep -c '^request /slow/ecb.xml$' "$WORK/server.log")" -eq 3 ] || fail "slow-ecb: not three tries of the ECB's file"
 
 # Every request named the program and its version.
@@ -415,13 +415,13 @@ else
     grep -qx "proxied http://bank.test/page.html $AGENT" "$WORK/proxy.log" ||
         fail "through-proxy: the proxy did not forward the bank's page: $(cat "$WORK/proxy.log")"
     run proxy-ecb "http://bank.test/missing.html" "http://ecb.test/ecb.xml" here
-    check proxy-ecb ecb "not downloaded"
+    check proxy-ecb ecb "téléchargement en échec"
     grep -qx "proxied http://ecb.test/ecb.xml $AGENT" "$WORK/proxy.log" ||
         fail "proxy-ecb: the proxy did not forward the ECB's file: $(cat "$WORK/proxy.log")"
     # An https address goes through https_proxy, which is asked for a tunnel (and refuses it).
     export https_proxy="http://127.0.0.1:$PROXY_PORT"
     run https-proxy "https://bank.test/page.html" "http://ecb.test/ecb.xml" here
-    check https-proxy ecb "not downloaded"
+    check https-proxy ecb "téléchargement en échec"
     grep -qx "tunnel bank.test:443 $AGENT" "$WORK/proxy.log" ||
         fail "https-proxy: the proxy was not asked for the bank's page: $(cat "$WORK/proxy.log")"
     unset https_proxy
@@ -440,11 +440,11 @@ SECRET=Sekr3tWord
 run secret-bank "http://user:$SECRET@127.0.0.1:$PORT/page.html" "$SITE/ecb.xml" here
 check secret-bank bank
 run secret-ecb "$SITE/missing.html" "http://user:$SECRET@127.0.0.1:$PORT/ecb.xml" here
-check secret-ecb ecb "not downloaded"
+check secret-ecb ecb "téléchargement en échec"
 (export http_proxy="http://user:$SECRET@:::"; run secret-proxy "$SITE/page.html" "$SITE/ecb.xml" here)
-check secret-proxy none "bank's page not downloaded; ECB's file not downloaded."
+check secret-proxy none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
 (export https_proxy="user:$SECRET@proxy.test:1"; run secret-https-proxy "https://bank.test/page.html" "$SITE/ecb.xml" here)
-check secret-https-proxy ecb "not downloaded"
+check secret-https-proxy ecb "téléchargement en échec"
 for name in secret-bank secret-ecb secret-proxy secret-https-proxy; do
     ! grep -q "$SECRET" "$WORK/$name.out" || fail "$name: the password is in the output"
 done
@@ -455,11 +455,11 @@ kill "$SERVER"
 wait "$SERVER" 2>/dev/null
 SERVER=""
 run closed-port "$SITE/page.html" "$SITE/ecb.xml" here
-check closed-port none "bank's page not downloaded; ECB's file not downloaded."
+check closed-port none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
 
 rm "$WORK/tools/wget"
 run no-wget "$SITE/page.html" "$SITE/ecb.xml" here
-check no-wget none "wget is not installed."
+check no-wget none "wget n'est pas installé."
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -32,6 +32,19 @@ struct TRun {
     std::string log;  // the stand-in's calls
 };
 
+// Text that cmd wrote, in the console's code page (as the program reads it), in UTF-8.
+std::string FromConsole(const std::string& bytes) {
+    const UINT codePage = GetOEMCP();
+    if (bytes.empty() || codePage == CP_UTF8) return bytes;
+    const int wideLength = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), wideLength);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 // Runs wget.bat as the program's interpreter would, in the current folder, against `url` for
 // the bank's page and `ecbUrl` for the ECB's file, with or without the converter beside it.
 TRun RunScript(TProgram program, const std::string& url, const std::string& ecbUrl = "standin:missing",
@@ -59,7 +72,7 @@ TRun RunScript(TProgram program, const std::string& url, const std::string& ecbU
     EXPECT_NE(status, -1);
 
     TRun run;
-    run.output = ReadFile("out.txt");
+    run.output = FromConsole(ReadFile("out.txt"));
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -111,7 +124,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         {"wget: connection broken", TProgram::WgetHere, PageUrl("partial"), false, wget},
         {"wget: server hangs", TProgram::WgetHere, "standin:hang", false, wget},
         {"curl: server hangs", TProgram::CurlInSystem, "standin:hang", false, curl},
-        {"no download program", TProgram::None, PageUrl("page"), false, {}},
+        {"aucun programme de téléchargement", TProgram::None, PageUrl("page"), false, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +146,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         }
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
-            EXPECT_TRUE(Has(run.lines.back(), "no download program"));
+            EXPECT_TRUE(Has(run.lines.back(), "aucun programme de téléchargement"));
         }
     }
 }
@@ -179,32 +192,31 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
     const std::string ecb = PageUrl("page", "ecb/eurofxref-2019-03-05.xml");
     const std::string redesigned = PageUrl("page", "pages/indented-tbody.html");
     const std::vector<TCase> cases = {
-        {"bank's page good", PageUrl("page"), ecb, true, true, "Rates from the bank's page."},
+        {"bank's page good", PageUrl("page"), ecb, true, true, "Cours tirés de la page de la banque."},
         {"bank's page missing", "standin:missing", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page not downloaded)."},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec)."},
         {"bank's page redesigned", redesigned, ecb, true, true,
-         "Rates from the ECB's reference file (bank's page with too few rows of rates for the update)."},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour)."},
         {"bank's page empty", "standin:empty", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page empty)."},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : vide)."},
         {"both missing", "standin:missing", "standin:missing", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
         {"ECB hangs", "standin:missing", "standin:hang", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
         {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
-         "WGET error: bank's page not downloaded; ECB's file not converted."},
+         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : conversion refusée."},
         // The download program prints the server's reason phrase, the success marker: it is
         // never shown, and the script goes on as for any refusal.
         {"a forged success marker", "standin:forged", "standin:forged", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
         {"a forged success marker, the ECB up", "standin:forged", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page not downloaded)."},
+         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec)."},
         // A later run began in the folder while this one downloaded (it wrote its mark and its
         // page): its page stays, this run's goes.
         {"a later run meanwhile", PageUrl("later"), ecb, true, false,
-         "WGET error: a later update began in this folder meanwhile; its page is left to it."},
+         "WGET error: une mise-à-jour plus récente a commencé entre-temps dans ce dossier ; sa page lui reste."},
         {"no converter", "standin:missing", ecb, false, false,
-         "WGET error: bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not "
-         "installed."},
+         "WGET error: page de la banque : téléchargement en échec ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +259,7 @@ TEST(WgetBat, APageWithoutRowsBringsTheEcbsRatesThroughTheProgramsConverter) {
     SCOPED_TRACE(run.output);
     const auto said = [&](const std::string& line) { return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end(); };
     EXPECT_TRUE(said("The page holds 0 rows of rates, fewer than 16: the update would refuse it."));
-    EXPECT_TRUE(said("Rates from the ECB's reference file (bank's page with too few rows of rates for the update)."));
+    EXPECT_TRUE(said("Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour)."));
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "kalvores.tmp successfully downloaded.");
     kalvores::ConvertEcbFile(Fixture("ecb/eurofxref-2019-03-05.xml").string(), "expected.html");
@@ -350,9 +362,9 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
          {"--user-agent Kalvores/1.0"}, {"--proxy", "proxy.test"}, ""},
         {"none", {}, TProgram::WgetHere, page, {"--user-agent=Kalvores/1.0"}, {"env:"}, ""},
         {"one for all, curl", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}},
-         TProgram::CurlInSystem, page, {"--proxy proxy.test:3128 "}, {"--noproxy"}, ""},
+         TProgram::CurlInSystem, page, {"--proxy proxy.test:3128 --noproxy localhost,127.0.0.1,::1 "}, {}, ""},
         {"one for all, wget", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}}, TProgram::WgetHere,
-         page, {"env:https_proxy=http://proxy.test:3128 "}, {"env:no_proxy"}, ""},
+         page, {"env:https_proxy=http://proxy.test:3128 ", "env:no_proxy=localhost,127.0.0.1,::1 "}, {}, ""},
         {"per protocol, an https address",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"http=web.test:80;https=secure.test:8443;ftp=files.test:21"}},
          TProgram::CurlInSystem, "https://bank.test/page", {"--proxy secure.test:8443 "}, {"web.test"}, ""},
@@ -361,15 +373,16 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
          TProgram::WgetHere, "http://bank.test/page", {"env:http_proxy=http://web.test:80 "}, {"secure.test"}, ""},
         {"exceptions",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"*.corp.test;intranet.test;<local>"}},
-         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy proxy.test:3128 --noproxy .corp.test,intranet.test "},
+         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy proxy.test:3128 --noproxy .corp.test,intranet.test,localhost,127.0.0.1,::1 "},
          {}, ""},
         {"<local>, a name without a dot",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"<local>"}},
          TProgram::CurlInSystem, "http://bankhost/page", {"--user-agent Kalvores/1.0"}, {"--proxy"}, ""},
         {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}},
          TProgram::CurlInSystem, page, {}, {"--proxy"},
-         "The Internet settings give an automatic proxy configuration script, which this script cannot follow: "
-         "\"http://wpad.test/proxy.pac\". Set HTTPS_PROXY to the proxy it gives, if the download fails."},
+         "Les paramètres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas "
+         "suivre : \"http://wpad.test/proxy.pac\". Si le téléchargement échoue, mettez dans HTTPS_PROXY le proxy qu'il "
+         "donne."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +446,9 @@ TEST(WgetBat, WithCurlThroughTheProxyOfTheInternetSettings) {
          "https://bank.test/page", {}, {"CONNECT bank.test:443"}, false},
         {"an exception", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"*.corp.test;127.0.0.1"}},
          direct, {}, {}, true},
+        // Loopback never goes through the proxy, exception or not.
+        {"the loopback", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}}, direct, {}, {}, true},
+        {"the loopback by name", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}}, local, {}, {}, true},
         {"<local>, a name without a dot",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"<local>"}}, local, {}, {}, true},
         {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}}, direct, {}, {}, true},
@@ -533,7 +549,7 @@ TEST(WgetBat, WithCurlOnlyTheScriptSpeaksAndNoPasswordShows) {
         server.Serve("/large", std::string(10 * 1024 * 1024 + 1, 'x'));
         const TRun run = RunScript(TProgram::RealCurlInSystem, server.Url("/large"), server.Url("/ecb"), true);
         SCOPED_TRACE(run.output);
-        EXPECT_TRUE(Has(run.output, "Rates from the ECB's reference file (bank's page larger than 10 MB, not kept).\r\n"));
+        EXPECT_TRUE(Has(run.output, "Cours tirés du fichier de référence de la BCE (page de la banque : plus de 10 Mo, téléchargement arrêté et effacé).\r\n"));
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
