@@ -13,9 +13,10 @@ rem and cmd has nothing to filter them with: they go to a file of this run's, ne
 rem the script says itself how each download went, from the program's exit status. The addresses
 rem it shows lose their user and password and the two phrases their blank.
 rem
-rem Its own lines are French, written in code page 850, the console's code page of the Western
-rem European Windows (the accented letters they use are the same in 437, the American one): cmd
-rem writes a batch file's bytes as they are, and the program reads them in the console's code page.
+rem Its own lines are French written without accents: cmd passes a batch file's bytes on in a
+rem code page that depends on the system (the console's on Windows, another under Wine), and the
+rem program reads them in the console's code page, so that any letter outside ASCII would come
+rem out wrong somewhere.
 rem
 rem The download program is always called by its full name: a bare "wget" would find this very
 rem script first (cmd looks in the current folder before the PATH, and .bat runs) and call it
@@ -93,7 +94,7 @@ for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyServer 2^>nul') do if 
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyOverride 2^>nul') do if /i "%%A"=="ProxyOverride" set "PROXY_OVERRIDE=%%C"
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v AutoConfigURL 2^>nul') do if /i "%%A"=="AutoConfigURL" set "PROXY_PAC=%%C"
 if defined PROXY_PAC (set "ADDRESS=%PROXY_PAC%" & call :clean_address)
-if defined PROXY_PAC echo Les paramŠtres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas suivre : "%SHOWN%". Si le t‚l‚chargement ‚choue, mettez dans HTTPS_PROXY le proxy qu'il donne.
+if defined PROXY_PAC echo Les parametres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas suivre : "%SHOWN%". Si le telechargement echoue, mettez dans HTTPS_PROXY le proxy qu'il donne.
 if not "%PROXY_ENABLE%"=="0x1" goto proxy_known
 if not defined PROXY_SERVER goto proxy_known
 for %%E in ("%PROXY_SERVER:;=" "%") do call :proxy_entry "%%~E"
@@ -114,9 +115,9 @@ goto proxy_exceptions
 rem Loopback addresses never go through the proxy, as Windows' own settings never send them there.
 if defined PROXY_EXCEPTIONS (set "PROXY_EXCEPTIONS=%PROXY_EXCEPTIONS%,localhost,127.0.0.1,::1") else set "PROXY_EXCEPTIONS=localhost,127.0.0.1,::1"
 if defined PROXY_HTTPS (set "ADDRESS=%PROXY_HTTPS%" & call :clean_address)
-if defined PROXY_HTTPS echo Proxy des paramŠtres Internet : "%SHOWN%" pour https.
+if defined PROXY_HTTPS echo Proxy des parametres Internet : "%SHOWN%" pour https.
 if defined PROXY_HTTP (set "ADDRESS=%PROXY_HTTP%" & call :clean_address)
-if defined PROXY_HTTP echo Proxy des paramŠtres Internet : "%SHOWN%" pour http.
+if defined PROXY_HTTP echo Proxy des parametres Internet : "%SHOWN%" pour http.
 :proxy_known
 
 rem The download program and the converter, each by its full name.
@@ -134,19 +135,19 @@ rem A page left by an earlier update must never be taken for this one's: whateve
 rem shows, the update finds a page only if this run saved it.
 > "%MARK_FILE%.%RUN_ID%" echo %MARK%
 move /y "%MARK_FILE%.%RUN_ID%" "%MARK_FILE%" >nul 2>&1
-if errorlevel 1 (set "REASON=%MARK_FILE% n'a pas pu ˆtre ‚crit." & goto failed)
+if errorlevel 1 (set "REASON=%MARK_FILE% n'a pas pu etre ecrit." & goto failed)
 if exist "%PAGE%" del /f /q "%PAGE%" >nul 2>&1
-if exist "%PAGE%" (set "REASON=l'ancien %PAGE% n'a pas pu ˆtre supprim‚." & goto failed)
+if exist "%PAGE%" (set "REASON=l'ancien %PAGE% n'a pas pu etre supprime." & goto failed)
 
 if defined WGET goto have_program
 if exist "%CURL%" goto have_program
-set "REASON=aucun programme de t‚l‚chargement : ni wget.exe ni %CURL% n'a ‚t‚ trouv‚."
+set "REASON=aucun programme de telechargement : ni wget.exe ni %CURL% n'a ete trouve."
 goto failed
 
 :have_program
 set "ADDRESS=%URL%"
 call :clean_address
-echo T‚l‚chargement de la page de la banque : "%SHOWN%"
+echo Telechargement de la page de la banque : "%SHOWN%"
 set "FETCH_URL=%URL%"
 call :fetch
 if errorlevel 1 goto bank_unusable
@@ -155,31 +156,31 @@ rem them as the update does); without the converter it is taken as it is, there 
 rem source then.
 if not defined CONVERTER goto take_bank_page
 "%CONVERTER%" --check-page "%PART%" 2>&1
-if errorlevel 1 (set "WHY=trop peu de lignes de cours pour la mise-…-jour" & goto bank_unusable)
+if errorlevel 1 (set "WHY=moins de 16 lignes de cours" & goto bank_unusable)
 :take_bank_page
 set "WHOLE=%PART%"
 call :take
 if defined REASON goto failed
-echo Cours tir‚s de la page de la banque.
+echo Cours pris sur la page de la banque.
 goto succeeded
 
 :bank_unusable
 set "BANK=%WHY%"
-echo La page de la banque n'est pas utilisable (%BANK%) : essai des cours de r‚f‚rence de la BCE.
-if not defined CONVERTER (set "REASON=page de la banque : %BANK% ; cours de la BCE non essay‚s, le convertisseur kalvores-ecb n'est pas install‚." & goto failed)
+echo La page de la banque n'est pas utilisable (%BANK%) : essai des cours de reference de la BCE.
+if not defined CONVERTER (set "REASON=page de la banque : %BANK% ; cours de la BCE non essayes, le convertisseur kalvores-ecb n'est pas installe." & goto failed)
 set "ADDRESS=%ECB%"
 call :clean_address
-echo T‚l‚chargement des cours de r‚f‚rence de la BCE : "%SHOWN%"
+echo Telechargement des cours de reference de la BCE : "%SHOWN%"
 set "FETCH_URL=%ECB%"
 call :fetch
 if errorlevel 1 (set "REASON=page de la banque : %BANK% ; fichier de la BCE : %WHY%." & goto failed)
 "%CONVERTER%" "%PART%" "%CONVERTED%" 2>&1
-if errorlevel 1 (set "REASON=page de la banque : %BANK% ; fichier de la BCE : conversion refus‚e." & goto failed)
+if errorlevel 1 (set "REASON=page de la banque : %BANK% ; fichier de la BCE : conversion refusee." & goto failed)
 del /f /q "%PART%" >nul 2>&1
 set "WHOLE=%CONVERTED%"
 call :take
 if defined REASON goto failed
-echo Cours tir‚s du fichier de r‚f‚rence de la BCE (page de la banque : %BANK%).
+echo Cours pris dans le fichier de la BCE (page de la banque : %BANK%).
 
 :succeeded
 echo %PAGE% successfully downloaded.
@@ -200,11 +201,11 @@ set "SEEN="
 if exist "%MARK_FILE%" set /p SEEN=<"%MARK_FILE%"
 if not "%SEEN%"=="%MARK%" (
     del /f /q "%WHOLE%" >nul 2>&1
-    set "REASON=une mise-…-jour plus r‚cente a commenc‚ entre-temps dans ce dossier ; sa page lui reste."
+    set "REASON=une mise-a-jour plus recente a commence entre-temps dans ce dossier ; sa page lui reste."
     exit /b 0
 )
 move /y "%WHOLE%" "%PAGE%" >nul 2>&1
-if errorlevel 1 set "REASON=la page n'a pas pu ˆtre enregistr‚e sous %PAGE%."
+if errorlevel 1 set "REASON=la page n'a pas pu etre enregistree sous %PAGE%."
 exit /b 0
 
 rem Downloads FETCH_URL into the temporary PART, which takes its final name only when whole; on
@@ -245,19 +246,19 @@ set "SIZE=0"
 if exist "%PART%" for %%F in ("%PART%") do set "SIZE=%%~zF"
 set "TOO_LARGE="
 if "%TOOL_NAME%"=="curl.exe" if "%FETCH_STATUS%"=="63" set "TOO_LARGE=1"
-if not "%SIZE:~8%"=="" set "TOO_LARGE=1"
+rem (A size past the 32 bits of cmd's numbers compares as the largest of them, still larger.)
 if %SIZE% GTR %MAX_PAGE% set "TOO_LARGE=1"
 if defined TOO_LARGE (
     if exist "%PART%" del /f /q "%PART%" >nul 2>&1
-    set "WHY=plus de 10 Mo, t‚l‚chargement arrˆt‚ et effac‚"
+    set "WHY=plus de 10 Mo, telechargement arrete et efface"
     exit /b 1
 )
 if not "%FETCH_STATUS%"=="0" (
     call :tool_failure
-    set "WHY=t‚l‚chargement en ‚chec"
+    set "WHY=serveur injoignable ou en erreur"
     exit /b 1
 )
-echo %TOOL_NAME% : %SIZE% octets re‡us.
+echo %TOOL_NAME% : %SIZE% octets recus.
 if "%SIZE%"=="0" (set "WHY=vide" & exit /b 1)
 exit /b 0
 
@@ -268,17 +269,17 @@ if "%TOOL_NAME%"=="curl.exe" (
     if "%FETCH_STATUS%"=="5" set "MEANING=nom du proxy introuvable"
     if "%FETCH_STATUS%"=="6" set "MEANING=nom du serveur introuvable"
     if "%FETCH_STATUS%"=="7" set "MEANING=pas de connexion au serveur ni au proxy"
-    if "%FETCH_STATUS%"=="22" set "MEANING=le serveur a r‚pondu par une erreur"
-    if "%FETCH_STATUS%"=="28" set "MEANING=pas de r‚ponse … temps"
-    if "%FETCH_STATUS%"=="35" set "MEANING=‚chec de la connexion s‚curis‚e"
+    if "%FETCH_STATUS%"=="22" set "MEANING=le serveur a repondu par une erreur"
+    if "%FETCH_STATUS%"=="28" set "MEANING=pas de reponse a temps"
+    if "%FETCH_STATUS%"=="35" set "MEANING=echec de la connexion securisee"
     if "%FETCH_STATUS%"=="56" set "MEANING=connexion interrompue"
-    if "%FETCH_STATUS%"=="60" set "MEANING=certificat du serveur refus‚"
+    if "%FETCH_STATUS%"=="60" set "MEANING=certificat du serveur refuse"
 ) else (
     if "%FETCH_STATUS%"=="2" set "MEANING=adresse ou option illisible"
-    if "%FETCH_STATUS%"=="3" set "MEANING=la page n'a pas pu ˆtre ‚crite"
-    if "%FETCH_STATUS%"=="4" set "MEANING=panne du r‚seau"
-    if "%FETCH_STATUS%"=="5" set "MEANING=‚chec de la connexion s‚curis‚e"
-    if "%FETCH_STATUS%"=="8" set "MEANING=le serveur a r‚pondu par une erreur"
+    if "%FETCH_STATUS%"=="3" set "MEANING=la page n'a pas pu etre ecrite"
+    if "%FETCH_STATUS%"=="4" set "MEANING=panne du reseau"
+    if "%FETCH_STATUS%"=="5" set "MEANING=echec de la connexion securisee"
+    if "%FETCH_STATUS%"=="8" set "MEANING=le serveur a repondu par une erreur"
 )
 echo %TOOL_NAME% a fini avec le code %FETCH_STATUS% : %MEANING%.
 exit /b 0

@@ -142,7 +142,7 @@ fetch() {
         return 1
     fi
     if [ "$status" != 0 ]; then
-        why="téléchargement en échec"
+        why="serveur injoignable ou en erreur"
         return 1
     fi
     [ -s "$PART" ] && return 0
@@ -176,11 +176,11 @@ if fetch "$URL"; then
     fi
     if [ "$checked" -eq 0 ]; then
         take "$PART"
-        echo "Cours tirés de la page de la banque."
+        echo "Cours pris sur la page de la banque."
         echo "$PAGE successfully downloaded."
         exit 0
     fi
-    why="trop peu de lignes de cours pour la mise-à-jour"
+    why="moins de 16 lignes de cours"
 fi
 bank=$why
 echo "La page de la banque n'est pas utilisable ($bank) : essai des cours de référence de la BCE."
@@ -195,5 +195,5 @@ status=$?
 [ "$status" -eq 0 ] || fail "page de la banque : $bank ; fichier de la BCE : conversion refusée."
 rm -f "$PART"
 take "$CONVERTED"
-echo "Cours tirés du fichier de référence de la BCE (page de la banque : $bank)."
+echo "Cours pris dans le fichier de la BCE (page de la banque : $bank)."
 echo "$PAGE successfully downloaded."

@@ -123,21 +123,21 @@ TEST(RealDownload, EachStatusWithItsFiles) {
     };
     const std::vector<TCase> cases = {
         {"the bank's page", {{"/bank", ReadFile(Fixture("download/page.html"))}, {"/ecb", ecbFile}}, 0,
-         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Cours tirés de la page de la banque.", TFiles::Bank},
+         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Cours pris sur la page de la banque.", TFiles::Bank},
         {"the bank's page missing: the ECB's file", {{"/ecb", ecbFile}}, 0,
          "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
-         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec).", TFiles::Ecb},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur).", TFiles::Ecb},
         {"rows missing", {{"/bank", Page("rows-20.html")}}, 1, "Mise-à-jour faite avec un avertissement : 20 kalvores du ",
-         "Cours tirés de la page de la banque.", TFiles::Rows20},
+         "Cours pris sur la page de la banque.", TFiles::Rows20},
         {"nothing to download", {}, 2, "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
-         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec.", TFiles::Former},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur.", TFiles::Former},
         // A page that the update would refuse is not taken: the ECB's file is, or nothing.
         {"a page the update would refuse: the ECB's file", {{"/bank", Page("rows-15.html")}, {"/ecb", ecbFile}}, 0,
          "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
-         "Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour).", TFiles::Ecb},
+         "Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours).", TFiles::Ecb},
         {"a page the update would refuse, no ECB's file", {{"/bank", Page("rows-15.html")}}, 2,
          "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
-         "WGET error: page de la banque : trop peu de lignes de cours pour la mise-à-jour ; fichier de la BCE : téléchargement en échec.", TFiles::Former},
+         "WGET error: page de la banque : moins de 16 lignes de cours ; fichier de la BCE : serveur injoignable ou en erreur.", TFiles::Former},
     };
     const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
     for (const TCase& c : cases) {

@@ -213,13 +213,13 @@ check() {
     case $2 in
         bank)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -qx "Cours tirés de la page de la banque." "$dir.out" || fail "$name: the bank is not named as the source"
+            grep -qx "Cours pris sur la page de la banque." "$dir.out" || fail "$name: the bank is not named as the source"
             ! grep -q "BCE" "$dir.out" || fail "$name: the ECB was tried"
             cmp -s "$dir/kalvores.tmp" "$PAGE_FIXTURE" || fail "$name: kalvores.tmp is not the bank's page"
             ;;
         ecb)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -q "^Cours tirés du fichier de référence de la BCE (page de la banque : $3)\.$" "$dir.out" ||
+            grep -q "^Cours pris dans le fichier de la BCE (page de la banque : $3)\.$" "$dir.out" ||
                 fail "$name: the ECB is not named as the source, with the reason \"$3\""
             grep -qx "$CONVERTED" "$dir.out" || fail "$name: the converter's line is not shown"
             cmp -s "$dir/kalvores.tmp" "$WORK/ecb-page.html" || fail "$name: kalvores.tmp is not the converted page"
@@ -234,7 +234,7 @@ check() {
     esac
 }
 
-NOTABLE="trop peu de lignes de cours pour la mise-à-jour"
+NOTABLE="moins de 16 lignes de cours"
 
 # The slow ECB outlasts the stall limit at each of wget's three tries.
 (export KALVORES_STALL_SECONDS=$SHORT_STALL; run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here) &
@@ -243,7 +243,7 @@ SLOW=$!
 run bank-good "$SITE/page.html" "$SITE/ecb.xml" here
 check bank-good bank
 run bank-404 "$SITE/missing.html" "$SITE/ecb.xml" here
-check bank-404 ecb "téléchargement en échec"
+check bank-404 ecb "serveur injoignable ou en erreur"
 run bank-redesigned "$SITE/redesigned.html" "$SITE/ecb.xml" here
 check bank-redesigned ecb "$NOTABLE"
 run bank-empty "$SITE/empty.html" "$SITE/ecb.xml" here
@@ -261,17 +261,17 @@ check no-rows-program-folder ecb "$NOTABLE"
 calls=$(sed 's/^kalvores\.tmp\..*/PAGE/' "$WORK/program.log" 2>/dev/null | tr '\n' ' ')
 [ "$calls" = "--check-page --check-page PAGE " ] || fail "the converter of the program's folder was not the one run: $calls"
 run converter-on-path "$SITE/missing.html" "$SITE/ecb.xml" path
-check converter-on-path ecb "téléchargement en échec"
+check converter-on-path ecb "serveur injoignable ou en erreur"
 run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none
 check no-converter none \
-    "page de la banque : téléchargement en échec ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."
+    "page de la banque : serveur injoignable ou en erreur ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."
 # A page over the limit is stopped, removed and refused, whether it has a length or no end.
 run bank-large "$SITE/large" "$SITE/ecb.xml" here
 check bank-large ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run bank-endless "$SITE/endless" "$SITE/ecb.xml" here
 check bank-endless ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run ecb-endless "$SITE/missing.html" "$SITE/endless" here
-check ecb-endless none "page de la banque : téléchargement en échec ; fichier de la BCE : plus de 10 Mo, téléchargement arrêté et effacé."
+check ecb-endless none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : plus de 10 Mo, téléchargement arrêté et effacé."
 for name in bank-large bank-endless ecb-endless; do
     left=$(cd "$WORK/$name" && ls)
     case $name in
@@ -285,9 +285,9 @@ wget.sh" ] || fail "$name: the folder holds: $left" ;;
     esac
 done
 run both-404 "$SITE/missing.html" "$SITE/missing.xml" here
-check both-404 none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
+check both-404 none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 run ecb-empty "$SITE/missing.html" "$SITE/empty.html" here
-check ecb-empty none "page de la banque : téléchargement en échec ; fichier de la BCE : vide."
+check ecb-empty none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : vide."
 run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
 check ecb-refused none "page de la banque : $NOTABLE ; fichier de la BCE : conversion refusée."
 grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
@@ -297,7 +297,7 @@ grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refus
 # one marker is the script's own last line, the real outcome.
 for forged in forged-success forged-error forged-redirect; do
     run "$forged" "$SITE/$forged" "$SITE/ecb.xml" here
-    check "$forged" ecb "téléchargement en échec"
+    check "$forged" ecb "serveur injoignable ou en erreur"
 done
 grep -q "kalvores.tmp successfully-downloaded." "$WORK/forged-success.out" ||
     fail "forged-success: wget's line with the status text is not shown"
@@ -305,7 +305,7 @@ grep -q "WGET-error: none" "$WORK/forged-error.out" || fail "forged-error: wget'
 grep -q "successfully-downloaded&WGET-error" "$WORK/forged-redirect.out" ||
     fail "forged-redirect: wget's line with the redirect address is not shown"
 run forged "$SITE/forged" "$SITE/forged" here
-check forged none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
+check forged none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 grep -q "successfully-downloaded" "$WORK/forged.out" || fail "forged: wget's line with the status text is not shown"
 
 # Told to end (SIGTERM to the script and wget, as a session's end sends) while the page comes:
@@ -363,7 +363,7 @@ check leftover bank
 
 wait "$SLOW"
 SLOW=""
-check slow-ecb none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
+check slow-ecb none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 [ "$(grep -c '^request /slow/ecb.xml$' "$WORK/server.log")" -eq 3 ] || fail "slow-ecb: not three tries of the ECB's file"
 
 # Every request named the program and its version.
@@ -415,13 +415,13 @@ else
     grep -qx "proxied http://bank.test/page.html $AGENT" "$WORK/proxy.log" ||
         fail "through-proxy: the proxy did not forward the bank's page: $(cat "$WORK/proxy.log")"
     run proxy-ecb "http://bank.test/missing.html" "http://ecb.test/ecb.xml" here
-    check proxy-ecb ecb "téléchargement en échec"
+    check proxy-ecb ecb "serveur injoignable ou en erreur"
     grep -qx "proxied http://ecb.test/ecb.xml $AGENT" "$WORK/proxy.log" ||
         fail "proxy-ecb: the proxy did not forward the ECB's file: $(cat "$WORK/proxy.log")"
     # An https address goes through https_proxy, which is asked for a tunnel (and refuses it).
     export https_proxy="http://127.0.0.1:$PROXY_PORT"
     run https-proxy "https://bank.test/page.html" "http://ecb.test/ecb.xml" here
-    check https-proxy ecb "téléchargement en échec"
+    check https-proxy ecb "serveur injoignable ou en erreur"
     grep -qx "tunnel bank.test:443 $AGENT" "$WORK/proxy.log" ||
         fail "https-proxy: the proxy was not asked for the bank's page: $(cat "$WORK/proxy.log")"
     unset https_proxy
@@ -440,11 +440,11 @@ SECRET=Sekr3tWord
 run secret-bank "http://user:$SECRET@127.0.0.1:$PORT/page.html" "$SITE/ecb.xml" here
 check secret-bank bank
 run secret-ecb "$SITE/missing.html" "http://user:$SECRET@127.0.0.1:$PORT/ecb.xml" here
-check secret-ecb ecb "téléchargement en échec"
+check secret-ecb ecb "serveur injoignable ou en erreur"
 (export http_proxy="http://user:$SECRET@:::"; run secret-proxy "$SITE/page.html" "$SITE/ecb.xml" here)
-check secret-proxy none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
+check secret-proxy none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 (export https_proxy="user:$SECRET@proxy.test:1"; run secret-https-proxy "https://bank.test/page.html" "$SITE/ecb.xml" here)
-check secret-https-proxy ecb "téléchargement en échec"
+check secret-https-proxy ecb "serveur injoignable ou en erreur"
 for name in secret-bank secret-ecb secret-proxy secret-https-proxy; do
     ! grep -q "$SECRET" "$WORK/$name.out" || fail "$name: the password is in the output"
 done
@@ -455,7 +455,7 @@ kill "$SERVER"
 wait "$SERVER" 2>/dev/null
 SERVER=""
 run closed-port "$SITE/page.html" "$SITE/ecb.xml" here
-check closed-port none "page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."
+check closed-port none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 
 rm "$WORK/tools/wget"
 run no-wget "$SITE/page.html" "$SITE/ecb.xml" here

@@ -124,7 +124,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         {"wget: connection broken", TProgram::WgetHere, PageUrl("partial"), false, wget},
         {"wget: server hangs", TProgram::WgetHere, "standin:hang", false, wget},
         {"curl: server hangs", TProgram::CurlInSystem, "standin:hang", false, curl},
-        {"aucun programme de téléchargement", TProgram::None, PageUrl("page"), false, {}},
+        {"aucun programme de telechargement", TProgram::None, PageUrl("page"), false, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +146,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         }
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
-            EXPECT_TRUE(Has(run.lines.back(), "aucun programme de téléchargement"));
+            EXPECT_TRUE(Has(run.lines.back(), "aucun programme de telechargement"));
         }
     }
 }
@@ -192,31 +192,31 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
     const std::string ecb = PageUrl("page", "ecb/eurofxref-2019-03-05.xml");
     const std::string redesigned = PageUrl("page", "pages/indented-tbody.html");
     const std::vector<TCase> cases = {
-        {"bank's page good", PageUrl("page"), ecb, true, true, "Cours tirés de la page de la banque."},
+        {"bank's page good", PageUrl("page"), ecb, true, true, "Cours pris sur la page de la banque."},
         {"bank's page missing", "standin:missing", ecb, true, true,
-         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur)."},
         {"bank's page redesigned", redesigned, ecb, true, true,
-         "Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours)."},
         {"bank's page empty", "standin:empty", ecb, true, true,
-         "Cours tirés du fichier de référence de la BCE (page de la banque : vide)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : vide)."},
         {"both missing", "standin:missing", "standin:missing", true, false,
-         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"ECB hangs", "standin:missing", "standin:hang", true, false,
-         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
-         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : conversion refusée."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : conversion refusee."},
         // The download program prints the server's reason phrase, the success marker: it is
         // never shown, and the script goes on as for any refusal.
         {"a forged success marker", "standin:forged", "standin:forged", true, false,
-         "WGET error: page de la banque : téléchargement en échec ; fichier de la BCE : téléchargement en échec."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"a forged success marker, the ECB up", "standin:forged", ecb, true, true,
-         "Cours tirés du fichier de référence de la BCE (page de la banque : téléchargement en échec)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur)."},
         // A later run began in the folder while this one downloaded (it wrote its mark and its
         // page): its page stays, this run's goes.
         {"a later run meanwhile", PageUrl("later"), ecb, true, false,
-         "WGET error: une mise-à-jour plus récente a commencé entre-temps dans ce dossier ; sa page lui reste."},
+         "WGET error: une mise-a-jour plus recente a commence entre-temps dans ce dossier ; sa page lui reste."},
         {"no converter", "standin:missing", ecb, false, false,
-         "WGET error: page de la banque : téléchargement en échec ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; cours de la BCE non essayes, le convertisseur kalvores-ecb n'est pas installe."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +259,7 @@ TEST(WgetBat, APageWithoutRowsBringsTheEcbsRatesThroughTheProgramsConverter) {
     SCOPED_TRACE(run.output);
     const auto said = [&](const std::string& line) { return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end(); };
     EXPECT_TRUE(said("The page holds 0 rows of rates, fewer than 16: the update would refuse it."));
-    EXPECT_TRUE(said("Cours tirés du fichier de référence de la BCE (page de la banque : trop peu de lignes de cours pour la mise-à-jour)."));
+    EXPECT_TRUE(said("Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours)."));
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "kalvores.tmp successfully downloaded.");
     kalvores::ConvertEcbFile(Fixture("ecb/eurofxref-2019-03-05.xml").string(), "expected.html");
@@ -380,8 +380,8 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
          TProgram::CurlInSystem, "http://bankhost/page", {"--user-agent Kalvores/1.0"}, {"--proxy"}, ""},
         {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}},
          TProgram::CurlInSystem, page, {}, {"--proxy"},
-         "Les paramètres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas "
-         "suivre : \"http://wpad.test/proxy.pac\". Si le téléchargement échoue, mettez dans HTTPS_PROXY le proxy qu'il "
+         "Les parametres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas "
+         "suivre : \"http://wpad.test/proxy.pac\". Si le telechargement echoue, mettez dans HTTPS_PROXY le proxy qu'il "
          "donne."},
     };
     for (const TCase& c : cases) {
@@ -549,7 +549,7 @@ TEST(WgetBat, WithCurlOnlyTheScriptSpeaksAndNoPasswordShows) {
         server.Serve("/large", std::string(10 * 1024 * 1024 + 1, 'x'));
         const TRun run = RunScript(TProgram::RealCurlInSystem, server.Url("/large"), server.Url("/ecb"), true);
         SCOPED_TRACE(run.output);
-        EXPECT_TRUE(Has(run.output, "Cours tirés du fichier de référence de la BCE (page de la banque : plus de 10 Mo, téléchargement arrêté et effacé).\r\n"));
+        EXPECT_TRUE(Has(run.output, "Cours pris dans le fichier de la BCE (page de la banque : plus de 10 Mo, telechargement arrete et efface).\r\n"));
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
