@@ -13,6 +13,11 @@ rem and cmd has nothing to filter them with: they go to a file of this run's, ne
 rem the script says itself how each download went, from the program's exit status. The addresses
 rem it shows lose their user and password and the two phrases their blank.
 rem
+rem Its own lines are French written without accents: cmd passes a batch file's bytes on in a
+rem code page that depends on the system (the console's on Windows, another under Wine), and the
+rem program reads them in the console's code page, so that any letter outside ASCII would come
+rem out wrong somewhere.
+rem
 rem The download program is always called by its full name: a bare "wget" would find this very
 rem script first (cmd looks in the current folder before the PATH, and .bat runs) and call it
 rem again and again.
@@ -57,11 +62,13 @@ rem a larger one is no page of theirs. curl.exe stops at once when the server gi
 rem length; a page of no given length is looked at when it is in (with curl.exe, within TOTAL).
 set "MAX_PAGE=10485760"
 
-rem The program's folder, where the installer put it (the rate folder is another one then).
+rem The program's folder: the one the program hands over in KALVORES_PROGRAM_DIR, else the one
+rem where the installer put it (the rate folder is another one then).
 set "PROGRAM_DIR="
 for /f "tokens=1,2,*" %%A in ('reg query "HKCU\Software\Kalvores" /v InstallDir 2^>nul') do (
     if /i "%%A"=="InstallDir" set "PROGRAM_DIR=%%C"
 )
+if defined KALVORES_PROGRAM_DIR set "PROGRAM_DIR=%KALVORES_PROGRAM_DIR%"
 
 rem Every request names the program and its version, so that the bank and the ECB see who asks.
 set "AGENT=Kalvores/1.0"
@@ -87,7 +94,7 @@ for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyServer 2^>nul') do if 
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v ProxyOverride 2^>nul') do if /i "%%A"=="ProxyOverride" set "PROXY_OVERRIDE=%%C"
 for /f "tokens=1,2,*" %%A in ('reg query "%INET%" /v AutoConfigURL 2^>nul') do if /i "%%A"=="AutoConfigURL" set "PROXY_PAC=%%C"
 if defined PROXY_PAC (set "ADDRESS=%PROXY_PAC%" & call :clean_address)
-if defined PROXY_PAC echo The Internet settings give an automatic proxy configuration script, which this script cannot follow: "%SHOWN%". Set HTTPS_PROXY to the proxy it gives, if the download fails.
+if defined PROXY_PAC echo Les parametres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas suivre : "%SHOWN%". Si le telechargement echoue, mettez dans HTTPS_PROXY le proxy qu'il donne.
 if not "%PROXY_ENABLE%"=="0x1" goto proxy_known
 if not defined PROXY_SERVER goto proxy_known
 for %%E in ("%PROXY_SERVER:;=" "%") do call :proxy_entry "%%~E"
@@ -105,10 +112,12 @@ if not defined ENTRY set "REST="
 if defined ENTRY call :proxy_exception
 goto proxy_exceptions
 :proxy_exceptions_done
+rem Loopback addresses never go through the proxy, as Windows' own settings never send them there.
+if defined PROXY_EXCEPTIONS (set "PROXY_EXCEPTIONS=%PROXY_EXCEPTIONS%,localhost,127.0.0.1,::1") else set "PROXY_EXCEPTIONS=localhost,127.0.0.1,::1"
 if defined PROXY_HTTPS (set "ADDRESS=%PROXY_HTTPS%" & call :clean_address)
-if defined PROXY_HTTPS echo Proxy of the Internet settings: "%SHOWN%" for https.
+if defined PROXY_HTTPS echo Proxy des parametres Internet : "%SHOWN%" pour https.
 if defined PROXY_HTTP (set "ADDRESS=%PROXY_HTTP%" & call :clean_address)
-if defined PROXY_HTTP echo Proxy of the Internet settings: "%SHOWN%" for http.
+if defined PROXY_HTTP echo Proxy des parametres Internet : "%SHOWN%" pour http.
 :proxy_known
 
 rem The download program and the converter, each by its full name.
@@ -126,51 +135,52 @@ rem A page left by an earlier update must never be taken for this one's: whateve
 rem shows, the update finds a page only if this run saved it.
 > "%MARK_FILE%.%RUN_ID%" echo %MARK%
 move /y "%MARK_FILE%.%RUN_ID%" "%MARK_FILE%" >nul 2>&1
-if errorlevel 1 (set "REASON=%MARK_FILE% could not be written." & goto failed)
+if errorlevel 1 (set "REASON=%MARK_FILE% n'a pas pu etre ecrit." & goto failed)
 if exist "%PAGE%" del /f /q "%PAGE%" >nul 2>&1
-if exist "%PAGE%" (set "REASON=the former %PAGE% could not be removed." & goto failed)
+if exist "%PAGE%" (set "REASON=l'ancien %PAGE% n'a pas pu etre supprime." & goto failed)
 
 if defined WGET goto have_program
 if exist "%CURL%" goto have_program
-set "REASON=no download program: neither wget.exe nor %CURL% was found."
+set "REASON=aucun programme de telechargement : ni wget.exe ni %CURL% n'a ete trouve."
 goto failed
 
 :have_program
 set "ADDRESS=%URL%"
 call :clean_address
-echo Downloading the bank's page: "%SHOWN%"
+echo Telechargement de la page de la banque : "%SHOWN%"
 set "FETCH_URL=%URL%"
 call :fetch
 if errorlevel 1 goto bank_unusable
-rem The update reads the date after the phrase "Mise en ligne le" and the table body that a
-rem line beginning with "<tbody>" opens; without them it would refuse the page.
+rem The page is taken when the extraction would find enough rows in it (the converter counts
+rem them as the update does); without the converter it is taken as it is, there being no other
+rem source then.
 if not defined CONVERTER goto take_bank_page
-"%CONVERTER%" --check-page "%PART%" >nul 2>&1
-if errorlevel 1 (set "WHY=without the date or the table of rates that the update reads" & goto bank_unusable)
+"%CONVERTER%" --check-page "%PART%" 2>&1
+if errorlevel 1 (set "WHY=moins de 16 lignes de cours" & goto bank_unusable)
 :take_bank_page
 set "WHOLE=%PART%"
 call :take
 if defined REASON goto failed
-echo Rates from the bank's page.
+echo Cours pris sur la page de la banque.
 goto succeeded
 
 :bank_unusable
 set "BANK=%WHY%"
-echo The bank's page is not usable (%BANK%): trying the ECB's reference rates.
-if not defined CONVERTER (set "REASON=bank's page %BANK%; ECB's rates not tried: the converter kalvores-ecb is not installed." & goto failed)
+echo La page de la banque n'est pas utilisable (%BANK%) : essai des cours de reference de la BCE.
+if not defined CONVERTER (set "REASON=page de la banque : %BANK% ; cours de la BCE non essayes, le convertisseur kalvores-ecb n'est pas installe." & goto failed)
 set "ADDRESS=%ECB%"
 call :clean_address
-echo Downloading the ECB's reference rates: "%SHOWN%"
+echo Telechargement des cours de reference de la BCE : "%SHOWN%"
 set "FETCH_URL=%ECB%"
 call :fetch
-if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file %WHY%." & goto failed)
+if errorlevel 1 (set "REASON=page de la banque : %BANK% ; fichier de la BCE : %WHY%." & goto failed)
 "%CONVERTER%" "%PART%" "%CONVERTED%" 2>&1
-if errorlevel 1 (set "REASON=bank's page %BANK%; ECB's file not converted." & goto failed)
+if errorlevel 1 (set "REASON=page de la banque : %BANK% ; fichier de la BCE : conversion refusee." & goto failed)
 del /f /q "%PART%" >nul 2>&1
 set "WHOLE=%CONVERTED%"
 call :take
 if defined REASON goto failed
-echo Rates from the ECB's reference file (bank's page %BANK%).
+echo Cours pris dans le fichier de la BCE (page de la banque : %BANK%).
 
 :succeeded
 echo %PAGE% successfully downloaded.
@@ -191,11 +201,11 @@ set "SEEN="
 if exist "%MARK_FILE%" set /p SEEN=<"%MARK_FILE%"
 if not "%SEEN%"=="%MARK%" (
     del /f /q "%WHOLE%" >nul 2>&1
-    set "REASON=a later update began in this folder meanwhile; its page is left to it."
+    set "REASON=une mise-a-jour plus recente a commence entre-temps dans ce dossier ; sa page lui reste."
     exit /b 0
 )
 move /y "%WHOLE%" "%PAGE%" >nul 2>&1
-if errorlevel 1 set "REASON=the page could not be saved as %PAGE%."
+if errorlevel 1 set "REASON=la page n'a pas pu etre enregistree sous %PAGE%."
 exit /b 0
 
 rem Downloads FETCH_URL into the temporary PART, which takes its final name only when whole; on
@@ -236,42 +246,42 @@ set "SIZE=0"
 if exist "%PART%" for %%F in ("%PART%") do set "SIZE=%%~zF"
 set "TOO_LARGE="
 if "%TOOL_NAME%"=="curl.exe" if "%FETCH_STATUS%"=="63" set "TOO_LARGE=1"
-if not "%SIZE:~8%"=="" set "TOO_LARGE=1"
+rem (A size past the 32 bits of cmd's numbers compares as the largest of them, still larger.)
 if %SIZE% GTR %MAX_PAGE% set "TOO_LARGE=1"
 if defined TOO_LARGE (
     if exist "%PART%" del /f /q "%PART%" >nul 2>&1
-    set "WHY=larger than 10 MB, not kept"
+    set "WHY=plus de 10 Mo, telechargement arrete et efface"
     exit /b 1
 )
 if not "%FETCH_STATUS%"=="0" (
     call :tool_failure
-    set "WHY=not downloaded"
+    set "WHY=serveur injoignable ou en erreur"
     exit /b 1
 )
-echo %TOOL_NAME%: %SIZE% bytes received.
-if "%SIZE%"=="0" (set "WHY=empty" & exit /b 1)
+echo %TOOL_NAME% : %SIZE% octets recus.
+if "%SIZE%"=="0" (set "WHY=vide" & exit /b 1)
 exit /b 0
 
 rem What the download program's exit status FETCH_STATUS says, in a line of the script's own.
 :tool_failure
-set "MEANING=an error of its own"
+set "MEANING=une erreur qui lui est propre"
 if "%TOOL_NAME%"=="curl.exe" (
-    if "%FETCH_STATUS%"=="5" set "MEANING=the proxy's name was not found"
-    if "%FETCH_STATUS%"=="6" set "MEANING=the server's name was not found"
-    if "%FETCH_STATUS%"=="7" set "MEANING=no connection to the server or the proxy"
-    if "%FETCH_STATUS%"=="22" set "MEANING=the server answered with an error"
-    if "%FETCH_STATUS%"=="28" set "MEANING=no answer in time"
-    if "%FETCH_STATUS%"=="35" set "MEANING=the secure connection failed"
-    if "%FETCH_STATUS%"=="56" set "MEANING=the connection broke"
-    if "%FETCH_STATUS%"=="60" set "MEANING=the server's certificate was refused"
+    if "%FETCH_STATUS%"=="5" set "MEANING=nom du proxy introuvable"
+    if "%FETCH_STATUS%"=="6" set "MEANING=nom du serveur introuvable"
+    if "%FETCH_STATUS%"=="7" set "MEANING=pas de connexion au serveur ni au proxy"
+    if "%FETCH_STATUS%"=="22" set "MEANING=le serveur a repondu par une erreur"
+    if "%FETCH_STATUS%"=="28" set "MEANING=pas de reponse a temps"
+    if "%FETCH_STATUS%"=="35" set "MEANING=echec de la connexion securisee"
+    if "%FETCH_STATUS%"=="56" set "MEANING=connexion interrompue"
+    if "%FETCH_STATUS%"=="60" set "MEANING=certificat du serveur refuse"
 ) else (
-    if "%FETCH_STATUS%"=="2" set "MEANING=an address or an option it could not read"
-    if "%FETCH_STATUS%"=="3" set "MEANING=the page could not be written"
-    if "%FETCH_STATUS%"=="4" set "MEANING=a network failure"
-    if "%FETCH_STATUS%"=="5" set "MEANING=the secure connection failed"
-    if "%FETCH_STATUS%"=="8" set "MEANING=the server answered with an error"
+    if "%FETCH_STATUS%"=="2" set "MEANING=adresse ou option illisible"
+    if "%FETCH_STATUS%"=="3" set "MEANING=la page n'a pas pu etre ecrite"
+    if "%FETCH_STATUS%"=="4" set "MEANING=panne du reseau"
+    if "%FETCH_STATUS%"=="5" set "MEANING=echec de la connexion securisee"
+    if "%FETCH_STATUS%"=="8" set "MEANING=le serveur a repondu par une erreur"
 )
-echo %TOOL_NAME% ended with status %FETCH_STATUS%: %MEANING%.
+echo %TOOL_NAME% a fini avec le code %FETCH_STATUS% : %MEANING%.
 exit /b 0
 
 rem ADDRESS as the console may show it, in SHOWN: without the user and password before its host

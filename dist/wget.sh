@@ -7,7 +7,8 @@
 # says how it went: "... successfully downloaded" or "WGET error ...". Only that line may hold
 # either phrase: whatever else reaches the console (wget's lines, which quote the server's
 # status text and redirect addresses, the converter's, the addresses) passes through a filter
-# that breaks the two phrases and takes the user and password out of every address.
+# that breaks the two phrases and takes the user and password out of every address. Its own
+# lines are French, as the program is; the two phrases stay as the program looks for them.
 
 # The bank's page of daily exchange rates; KALVORES_RATES_URL, when set, replaces it.
 RATES_URL="https://www.banque-france.fr/statistiques/taux-et-cours/les-taux-de-change-salle-des-marches/parites-quotidiennes"
@@ -62,7 +63,7 @@ say() {
 # The download's own small files (its status, its process id) lie in a folder of this run's
 # own, outside the rate folder.
 RUN=$(mktemp -d "${TMPDIR:-/tmp}/kalvores-wget-XXXXXX") || {
-    echo "WGET error: no temporary folder could be made."
+    echo "WGET error: aucun dossier temporaire n'a pu être créé."
     exit 1
 }
 
@@ -87,26 +88,26 @@ fail() {
     exit 1
 }
 
-MARK_NEW=$(mktemp kalvores.run.XXXXXX) || fail "no file could be made in this folder."
+MARK_NEW=$(mktemp kalvores.run.XXXXXX) || fail "aucun fichier ne peut être créé dans ce dossier."
 MARK="$MARK_NEW $$"
-printf '%s\n' "$MARK" > "$MARK_NEW" && mv -f "$MARK_NEW" "$MARK_FILE" || fail "$MARK_FILE could not be written."
+printf '%s\n' "$MARK" > "$MARK_NEW" && mv -f "$MARK_NEW" "$MARK_FILE" || fail "$MARK_FILE n'a pas pu être écrit."
 MARK_NEW=""
 
 # Puts the whole page $1 in place as kalvores.tmp, unless a later run has begun meanwhile.
 take() {
     if [ "$(cat "$MARK_FILE" 2>/dev/null)" != "$MARK" ]; then
         rm -f "$1"
-        fail "a later update began in this folder meanwhile; its page is left to it."
+        fail "une mise-à-jour plus récente a commencé entre-temps dans ce dossier ; sa page lui reste."
     fi
-    mv -f "$1" "$PAGE" || fail "the page could not be saved as $PAGE."
+    mv -f "$1" "$PAGE" || fail "la page n'a pas pu être enregistrée sous $PAGE."
 }
 
 # A page left by an earlier update must never be taken for this one's: whatever the console
 # shows, the update finds a page only if this run saved it.
 rm -f "$PAGE"
-[ ! -e "$PAGE" ] || fail "the former $PAGE could not be removed."
+[ ! -e "$PAGE" ] || fail "l'ancien $PAGE n'a pas pu être supprimé."
 
-command -v wget >/dev/null 2>&1 || fail "wget is not installed."
+command -v wget >/dev/null 2>&1 || fail "wget n'est pas installé."
 
 # In the foreground of the script's process group, so that a signal to the group reaches wget too.
 limit=""
@@ -120,7 +121,7 @@ fetch() {
     rm -f "$PART" "$RUN/pid" "$RUN/status"
     PART=$(mktemp --suffix=.part kalvores.tmp.XXXXXX) || {
         PART=""
-        why="not downloaded (no file could be made in this folder)"
+        why="aucun fichier ne peut être créé dans ce dossier"
         return 1
     }
     {
@@ -137,50 +138,62 @@ fetch() {
     size=$(wc -c < "$PART" 2>/dev/null) || size=0
     if [ "$size" -gt "$MAX_PAGE" ]; then
         rm -f "$PART"
-        why="larger than 10 MB, not kept"
+        why="plus de 10 Mo, téléchargement arrêté et effacé"
         return 1
     fi
     if [ "$status" != 0 ]; then
-        why="not downloaded"
+        why="serveur injoignable ou en erreur"
         return 1
     fi
     [ -s "$PART" ] && return 0
-    why="empty"
+    why="vide"
     return 1
 }
 
-say "Downloading the bank's page: $URL"
+# The converter, which also tells whether the update would take the bank's page: a copy in the
+# rate folder first (the user's own), then the program's folder, which the program hands over
+# in KALVORES_PROGRAM_DIR (so that it is found whatever the PATH), then the PATH.
+converter=""
+if [ -f ./kalvores-ecb ] && [ -x ./kalvores-ecb ]; then
+    converter=./kalvores-ecb
+elif [ -n "${KALVORES_PROGRAM_DIR:-}" ] && [ -f "$KALVORES_PROGRAM_DIR/kalvores-ecb" ] &&
+    [ -x "$KALVORES_PROGRAM_DIR/kalvores-ecb" ]; then
+    converter=$KALVORES_PROGRAM_DIR/kalvores-ecb
+else
+    converter=$(command -v kalvores-ecb 2>/dev/null) || converter=""
+fi
+
+say "Téléchargement de la page de la banque : $URL"
 if fetch "$URL"; then
-    # The update reads the date after the phrase "Mise en ligne le" and the table body that a
-    # line beginning with "<tbody>" opens; without them it would refuse the page.
-    if grep -q "Mise en ligne le" "$PART" && grep -q "^<tbody>" "$PART"; then
+    # The page is taken when the extraction would find enough rows in it (the converter counts
+    # them as the update does); without the converter it is taken as it is, there being no
+    # other source then.
+    checked=0
+    if [ -n "$converter" ]; then
+        said=$("$converter" --check-page "$PART" 2>&1)
+        checked=$?
+        [ -z "$said" ] || say "$said"
+    fi
+    if [ "$checked" -eq 0 ]; then
         take "$PART"
-        echo "Rates from the bank's page."
+        echo "Cours pris sur la page de la banque."
         echo "$PAGE successfully downloaded."
         exit 0
     fi
-    why="without the date or the table of rates that the update reads"
+    why="moins de 16 lignes de cours"
 fi
 bank=$why
-echo "The bank's page is not usable ($bank): trying the ECB's reference rates."
+echo "La page de la banque n'est pas utilisable ($bank) : essai des cours de référence de la BCE."
+[ -n "$converter" ] || fail "page de la banque : $bank ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."
 
-# The converter ships beside the program; a copy in the rate folder comes first.
-if [ -f ./kalvores-ecb ] && [ -x ./kalvores-ecb ]; then
-    converter=./kalvores-ecb
-elif converter=$(command -v kalvores-ecb 2>/dev/null); then
-    :
-else
-    fail "bank's page $bank; ECB's rates not tried: the converter kalvores-ecb is not installed."
-fi
-
-say "Downloading the ECB's reference rates: $ECB"
-fetch "$ECB" || fail "bank's page $bank; ECB's file $why."
-CONVERTED=$(mktemp --suffix=.page kalvores.tmp.XXXXXX) || fail "bank's page $bank; no file could be made in this folder."
+say "Téléchargement des cours de référence de la BCE : $ECB"
+fetch "$ECB" || fail "page de la banque : $bank ; fichier de la BCE : $why."
+CONVERTED=$(mktemp --suffix=.page kalvores.tmp.XXXXXX) || fail "page de la banque : $bank ; aucun fichier ne peut être créé dans ce dossier."
 said=$("$converter" "$PART" "$CONVERTED" 2>&1)
 status=$?
 [ -z "$said" ] || say "$said"
-[ "$status" -eq 0 ] || fail "bank's page $bank; ECB's file not converted."
+[ "$status" -eq 0 ] || fail "page de la banque : $bank ; fichier de la BCE : conversion refusée."
 rm -f "$PART"
 take "$CONVERTED"
-echo "Rates from the ECB's reference file (bank's page $bank)."
+echo "Cours pris dans le fichier de la BCE (page de la banque : $bank)."
 echo "$PAGE successfully downloaded."

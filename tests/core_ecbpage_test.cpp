@@ -454,33 +454,36 @@ TEST(KalvoresEcb, WritesInTheConsolesCodePage) {
     EXPECT_NE(said.find(ConsoleCodePage("Relevés de l'été")), std::string::npos) << said;
 }
 
-// wget.bat asks the program whether the bank's page can be taken: the date phrase and a line
-// that begins with "<tbody>", as the scan needs them.
+// The download scripts ask the converter whether the update would take the bank's page: the
+// rows that the extraction's scan finds, at least 16.
 TEST(KalvoresEcb, TheCheckOfADownloadedBankPage) {
     struct TCase {
         const char* name;
         std::string page;
-        bool usable;
+        std::size_t rows;
     };
     const std::string date = "<p>Mise en ligne le 05/03/2019</p>\r\n";
     const std::vector<TCase> cases = {
-        {"the bank's page", ReadFile(Fixture("pages/realistic.html")), true},
-        {"date and body", date + "<table>\r\n<tbody>\r\n", true},
-        {"no date phrase", "<table>\r\n<tbody>\r\n", false},
-        {"an indented body", date + "<table>\r\n  <tbody>\r\n", false},
-        {"no body", date + "<table>\r\n<tr>\r\n", false},
-        {"an empty page", "", false},
+        {"the bank's page", ReadFile(Fixture("pages/realistic.html")), 31},
+        {"16 rows", testing_support::RowsPage(16), 16},
+        {"15 rows", testing_support::RowsPage(15), 15},
+        // The shape kept, the rates gone: refused by the update, so refused here.
+        {"date and body, no rows", date + "<table>\r\n<tbody>\r\n</tbody>\r\n</table>\r\n", 0},
+        {"no date phrase", ReadFile(Fixture("pages/realistic.html")).substr(ReadFile(Fixture("pages/realistic.html")).find("<table")), 0},
+        {"an empty page", "", 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TTempDir dir;
         WriteFile("kalvores.tmp.part", c.page);
-        EXPECT_EQ(PageHasRateTable("kalvores.tmp.part"), c.usable);
-        EXPECT_EQ(RunEcb("--check-page kalvores.tmp.part"), c.usable);
-        EXPECT_EQ(Lines(ReadFile("said.txt")).size(), 1u);
+        EXPECT_EQ(PageRows("kalvores.tmp.part"), c.rows);
+        EXPECT_EQ(RunEcb("--check-page kalvores.tmp.part"), c.rows >= kMinRows);
+        EXPECT_EQ(Lines(ReadFile("said.txt")), std::vector<std::string>{
+            "The page holds " + std::to_string(c.rows) + " rows of rates" +
+            (c.rows >= kMinRows ? std::string(".") : ", fewer than 16: the update would refuse it.")});
         EXPECT_EQ(ReadFile("kalvores.tmp.part"), c.page);
     }
-    EXPECT_THROW(PageHasRateTable("missing.html"), TInOutError);
+    EXPECT_THROW(PageRows("missing.html"), TInOutError);
 }
 
 // The page's name with ".new", where its temporary file once was, taken beforehand by a link to

@@ -126,10 +126,10 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
     std::string redesigned = ReadFile(Fixture("download/page.html"));
     redesigned.replace(redesigned.find("\n<tbody>"), 8, "\n  <tbody>");
     const std::vector<TCase> cases = {
-        {"no bank page, the ECB's file of 5 March 2019", "", "ecb/eurofxref-2019-03-05.xml", "not downloaded",
+        {"no bank page, the ECB's file of 5 March 2019", "", "ecb/eurofxref-2019-03-05.xml", "serveur injoignable ou en erreur",
          sample, {}, "05.03.2019"},
         {"the bank's page redesigned, the ECB's file of today", redesigned, "ecb/eurofxref-2026-01-05.xml",
-         "without the date or the table of rates that the update reads", JoinLines(today), {missing}, "05.01.2026"},
+         "moins de 16 lignes de cours", JoinLines(today), {missing}, "05.01.2026"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +153,7 @@ TEST(EcbUpdate, TheBanksPageFailsTheEcbsRatesComeThroughTheWindow) {
         fKalvores->Form().mFileUpdate->trigger();
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs)) << fDownload->ConsoleText();
         const std::string console = fDownload->ConsoleText();
-        EXPECT_NE(console.find("Rates from the ECB's reference file (bank's page " + c.reason + ").\n"),
+        EXPECT_NE(console.find("Cours pris dans le fichier de la BCE (page de la banque : " + c.reason + ").\n"),
                   std::string::npos) << console;
         EXPECT_EQ(dialogs.messages, c.messages);
         EXPECT_TRUE(dialogs.reports.empty());

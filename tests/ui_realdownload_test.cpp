@@ -107,12 +107,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
 }  // namespace
 
 // Each status that a download can give, through the real script and program: the bank's page,
-// the ECB's file instead, rows missing, nothing to download, a page refused.
+// the ECB's file instead, rows missing, nothing to download, a page the update would refuse.
 TEST(RealDownload, EachStatusWithItsFiles) {
     TDownloadProgram program;
     if (!program.Ready()) GTEST_SKIP() << "no download program here";
     const std::string ecbFile = ReadFile(Fixture("ecb/eurofxref-2019-03-05.xml"));
-    enum class TFiles { Bank, Ecb, Rows20, Former, Restored };
+    enum class TFiles { Bank, Ecb, Rows20, Former };
     struct TCase {
         const char* name;
         std::map<std::string, std::string> pages;  // by path; the others answer 404
@@ -123,16 +123,21 @@ TEST(RealDownload, EachStatusWithItsFiles) {
     };
     const std::vector<TCase> cases = {
         {"the bank's page", {{"/bank", ReadFile(Fixture("download/page.html"))}, {"/ecb", ecbFile}}, 0,
-         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Rates from the bank's page.", TFiles::Bank},
+         "Mise-à-jour réussie : 31 kalvores du 12.03.2019 écrites dans ", "Cours pris sur la page de la banque.", TFiles::Bank},
         {"the bank's page missing: the ECB's file", {{"/ecb", ecbFile}}, 0,
          "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
-         "Rates from the ECB's reference file (bank's page not downloaded).", TFiles::Ecb},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur).", TFiles::Ecb},
         {"rows missing", {{"/bank", Page("rows-20.html")}}, 1, "Mise-à-jour faite avec un avertissement : 20 kalvores du ",
-         "Rates from the bank's page.", TFiles::Rows20},
+         "Cours pris sur la page de la banque.", TFiles::Rows20},
         {"nothing to download", {}, 2, "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
-         "WGET error: bank's page not downloaded; ECB's file not downloaded.", TFiles::Former},
-        {"a page refused", {{"/bank", Page("rows-15.html")}}, 3, "Mise-à-jour refusée : les kalvores précédentes restent dans ",
-         "Rates from the bank's page.", TFiles::Restored},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur.", TFiles::Former},
+        // A page that the update would refuse is not taken: the ECB's file is, or nothing.
+        {"a page the update would refuse: the ECB's file", {{"/bank", Page("rows-15.html")}, {"/ecb", ecbFile}}, 0,
+         "Mise-à-jour réussie : 31 kalvores du 05.03.2019 écrites dans ",
+         "Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours).", TFiles::Ecb},
+        {"a page the update would refuse, no ECB's file", {{"/bank", Page("rows-15.html")}}, 2,
+         "Erreur mise-à-jour : Pas possible de télécharger les kalvores actuelles!",
+         "WGET error: page de la banque : moins de 16 lignes de cours ; fichier de la BCE : serveur injoignable ou en erreur.", TFiles::Former},
     };
     const std::string sampleRates = ReadFile(DistFile("kalvores.txt"));
     for (const TCase& c : cases) {
@@ -168,10 +173,6 @@ TEST(RealDownload, EachStatusWithItsFiles) {
                 EXPECT_EQ(rates, sampleRates);
                 EXPECT_FALSE(fs::exists(kalvores::kBackupFile));
                 EXPECT_FALSE(fs::exists(kalvores::kPageFile));
-                break;
-            case TFiles::Restored:
-                EXPECT_EQ(rates, LineByLineCopy(sampleRates));
-                EXPECT_EQ(ReadFile(kalvores::kBackupFile), LineByLineCopy(sampleRates));
                 break;
         }
     }

@@ -43,14 +43,19 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-mkdir "$WORK/site" "$WORK/tools" "$WORK/converter"
+mkdir "$WORK/site" "$WORK/tools" "$WORK/converter" "$WORK/program"
 cp "$PAGE_FIXTURE" "$WORK/site/page.html"
 : > "$WORK/site/empty.html"
 # The bank's site redesigned: the date and the rates are there, the table body is indented.
 sed 's/^<tbody>/  <tbody>/' "$PAGE_FIXTURE" > "$WORK/site/redesigned.html"
+# The shape kept, the rates gone: the date, the table and its body, and no row.
+printf '<p>Mise en ligne le 12/03/2019</p>\n<table>\n<tbody>\n</tbody>\n</table>\n' > "$WORK/site/norows.html"
 cp "$ECB_FIXTURE" "$WORK/site/ecb.xml"
 sed 's/rate=.1\.1329./rate="0"/' "$ECB_FIXTURE" > "$WORK/site/bad.xml"
 cp "$CONVERTER" "$WORK/converter/kalvores-ecb"
+# The program's folder: a converter there that notes each call.
+printf '#!/bin/sh\necho "$1" >> "%s"\nexec "%s" "$@"\n' "$WORK/program.log" "$CONVERTER" > "$WORK/program/kalvores-ecb"
+chmod +x "$WORK/program/kalvores-ecb"
 # The runs see only these tools, so that no kalvores-ecb installed on the machine is found.
 for tool in wget rm mv grep timeout sed mktemp cat sh head wc; do
     path=$(command -v $tool) && ln -s "$path" "$WORK/tools/$tool"
@@ -171,7 +176,8 @@ status=$?
 grep -q 'successfully-downloaded WGET-error' "$WORK/quoted.txt" || fail "the converter did not name the file: $(cat "$WORK/quoted.txt")"
 
 # Runs wget.sh in a folder of its own, which holds the former page "former page" and, for
-# CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "none" nowhere.
+# CONVERTER "here", a copy of kalvores-ecb; "path" puts it on the PATH, "program" in the folder
+# named by KALVORES_PROGRAM_DIR with the bare PATH of cron (/usr/bin:/bin), "none" nowhere.
 # Usage: run NAME BANK-URL ECB-URL CONVERTER; the output lands in $WORK/NAME.out.
 run() {
     dir="$WORK/$1"
@@ -179,13 +185,15 @@ run() {
     cp "$SCRIPT" "$dir/wget.sh"
     printf 'former page\n' > "$dir/kalvores.tmp"
     path="$WORK/tools"
+    program=""
     case $4 in
         here) cp "$CONVERTER" "$dir/kalvores-ecb" ;;
         path) path="$WORK/converter:$path" ;;
+        program) path=/usr/bin:/bin program=$WORK/program ;;
     esac
     mkdir "$dir.tmpdir"
-    (cd "$dir" && PATH=$path TMPDIR=$dir.tmpdir KALVORES_RATES_URL=$2 KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) \
-        > "$dir.out" 2>&1
+    (cd "$dir" && PATH=$path TMPDIR=$dir.tmpdir KALVORES_PROGRAM_DIR=$program KALVORES_RATES_URL=$2 \
+        KALVORES_ECB_URL=$3 timeout 600 /bin/sh ./wget.sh) > "$dir.out" 2>&1
 }
 
 # The outcome of the run NAME: SOURCE "bank" or "ecb" (a page saved from that source, with
@@ -205,13 +213,13 @@ check() {
     case $2 in
         bank)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -qx "Rates from the bank's page." "$dir.out" || fail "$name: the bank is not named as the source"
-            ! grep -q "ECB" "$dir.out" || fail "$name: the ECB was tried"
+            grep -qx "Cours pris sur la page de la banque." "$dir.out" || fail "$name: the bank is not named as the source"
+            ! grep -q "BCE" "$dir.out" || fail "$name: the ECB was tried"
             cmp -s "$dir/kalvores.tmp" "$PAGE_FIXTURE" || fail "$name: kalvores.tmp is not the bank's page"
             ;;
         ecb)
             [ "$last" = "kalvores.tmp successfully downloaded." ] || fail "$name: the last line is: $last"
-            grep -q "^Rates from the ECB's reference file (bank's page $3)\.$" "$dir.out" ||
+            grep -q "^Cours pris dans le fichier de la BCE (page de la banque : $3)\.$" "$dir.out" ||
                 fail "$name: the ECB is not named as the source, with the reason \"$3\""
             grep -qx "$CONVERTED" "$dir.out" || fail "$name: the converter's line is not shown"
             cmp -s "$dir/kalvores.tmp" "$WORK/ecb-page.html" || fail "$name: kalvores.tmp is not the converted page"
@@ -226,7 +234,7 @@ check() {
     esac
 }
 
-NOTABLE="without the date or the table of rates that the update reads"
+NOTABLE="moins de 16 lignes de cours"
 
 # The slow ECB outlasts the stall limit at each of wget's three tries.
 (export KALVORES_STALL_SECONDS=$SHORT_STALL; run slow-ecb "$SITE/missing.html" "$SITE/slow/ecb.xml" here) &
@@ -235,23 +243,35 @@ SLOW=$!
 run bank-good "$SITE/page.html" "$SITE/ecb.xml" here
 check bank-good bank
 run bank-404 "$SITE/missing.html" "$SITE/ecb.xml" here
-check bank-404 ecb "not downloaded"
+check bank-404 ecb "serveur injoignable ou en erreur"
 run bank-redesigned "$SITE/redesigned.html" "$SITE/ecb.xml" here
 check bank-redesigned ecb "$NOTABLE"
 run bank-empty "$SITE/empty.html" "$SITE/ecb.xml" here
-check bank-empty ecb "empty"
+check bank-empty ecb "vide"
+run bank-no-rows "$SITE/norows.html" "$SITE/ecb.xml" here
+check bank-no-rows ecb "$NOTABLE"
+grep -qx "The page holds 0 rows of rates, fewer than 16: the update would refuse it." "$WORK/bank-no-rows.out" ||
+    fail "bank-no-rows: the converter's count is not shown"
+# With the bare PATH of cron, the converter of the program's folder checks the bank's page and
+# converts the ECB's file.
+run bank-program-folder "$SITE/page.html" "$SITE/ecb.xml" program
+check bank-program-folder bank
+run no-rows-program-folder "$SITE/norows.html" "$SITE/ecb.xml" program
+check no-rows-program-folder ecb "$NOTABLE"
+calls=$(sed 's/^kalvores\.tmp\..*/PAGE/' "$WORK/program.log" 2>/dev/null | tr '\n' ' ')
+[ "$calls" = "--check-page --check-page PAGE " ] || fail "the converter of the program's folder was not the one run: $calls"
 run converter-on-path "$SITE/missing.html" "$SITE/ecb.xml" path
-check converter-on-path ecb "not downloaded"
+check converter-on-path ecb "serveur injoignable ou en erreur"
 run no-converter "$SITE/missing.html" "$SITE/ecb.xml" none
 check no-converter none \
-    "bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not installed."
+    "page de la banque : serveur injoignable ou en erreur ; cours de la BCE non essayés, le convertisseur kalvores-ecb n'est pas installé."
 # A page over the limit is stopped, removed and refused, whether it has a length or no end.
 run bank-large "$SITE/large" "$SITE/ecb.xml" here
-check bank-large ecb "larger than 10 MB, not kept"
+check bank-large ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run bank-endless "$SITE/endless" "$SITE/ecb.xml" here
-check bank-endless ecb "larger than 10 MB, not kept"
+check bank-endless ecb "plus de 10 Mo, téléchargement arrêté et effacé"
 run ecb-endless "$SITE/missing.html" "$SITE/endless" here
-check ecb-endless none "bank's page not downloaded; ECB's file larger than 10 MB, not kept."
+check ecb-endless none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : plus de 10 Mo, téléchargement arrêté et effacé."
 for name in bank-large bank-endless ecb-endless; do
     left=$(cd "$WORK/$name" && ls)
     case $name in
@@ -265,11 +285,11 @@ wget.sh" ] || fail "$name: the folder holds: $left" ;;
     esac
 done
 run both-404 "$SITE/missing.html" "$SITE/missing.xml" here
-check both-404 none "bank's page not downloaded; ECB's file not downloaded."
+check both-404 none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 run ecb-empty "$SITE/missing.html" "$SITE/empty.html" here
-check ecb-empty none "bank's page not downloaded; ECB's file empty."
+check ecb-empty none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : vide."
 run ecb-refused "$SITE/redesigned.html" "$SITE/bad.xml" here
-check ecb-refused none "bank's page $NOTABLE; ECB's file not converted."
+check ecb-refused none "page de la banque : $NOTABLE ; fichier de la BCE : conversion refusée."
 grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refused: the converter's reason is not shown"
 
 # The server's status text or redirect address written as the script's report: wget's line with
@@ -277,7 +297,7 @@ grep -qx "$(cat "$WORK/refused.txt")" "$WORK/ecb-refused.out" || fail "ecb-refus
 # one marker is the script's own last line, the real outcome.
 for forged in forged-success forged-error forged-redirect; do
     run "$forged" "$SITE/$forged" "$SITE/ecb.xml" here
-    check "$forged" ecb "not downloaded"
+    check "$forged" ecb "serveur injoignable ou en erreur"
 done
 grep -q "kalvores.tmp successfully-downloaded." "$WORK/forged-success.out" ||
     fail "forged-success: wget's line with the status text is not shown"
@@ -285,7 +305,7 @@ grep -q "WGET-error: none" "$WORK/forged-error.out" || fail "forged-error: wget'
 grep -q "successfully-downloaded&WGET-error" "$WORK/forged-redirect.out" ||
     fail "forged-redirect: wget's line with the redirect address is not shown"
 run forged "$SITE/forged" "$SITE/forged" here
-check forged none "bank's page not downloaded; ECB's file not downloaded."
+check forged none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 grep -q "successfully-downloaded" "$WORK/forged.out" || fail "forged: wget's line with the status text is not shown"
 
 # Told to end (SIGTERM to the script and wget, as a session's end sends) while the page comes:
@@ -338,12 +358,12 @@ wait "$EARLIER"
 echo "== leftover: the earlier run"
 cat "$dir-earlier.out"
 check leftover bank
-[ "$(tail -n 1 "$dir-earlier.out")" = "WGET error: a later update began in this folder meanwhile; its page is left to it." ] ||
+[ "$(tail -n 1 "$dir-earlier.out")" = "WGET error: une mise-à-jour plus récente a commencé entre-temps dans ce dossier ; sa page lui reste." ] ||
     fail "leftover: the earlier run ends with: $(tail -n 1 "$dir-earlier.out")"
 
 wait "$SLOW"
 SLOW=""
-check slow-ecb none "bank's page not downloaded; ECB's file not downloaded."
+check slow-ecb none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 [ "$(grep -c '^request /slow/ecb.xml$' "$WORK/server.log")" -eq 3 ] || fail "slow-ecb: not three tries of the ECB's file"
 
 # Every request named the program and its version.
@@ -395,13 +415,13 @@ else
     grep -qx "proxied http://bank.test/page.html $AGENT" "$WORK/proxy.log" ||
         fail "through-proxy: the proxy did not forward the bank's page: $(cat "$WORK/proxy.log")"
     run proxy-ecb "http://bank.test/missing.html" "http://ecb.test/ecb.xml" here
-    check proxy-ecb ecb "not downloaded"
+    check proxy-ecb ecb "serveur injoignable ou en erreur"
     grep -qx "proxied http://ecb.test/ecb.xml $AGENT" "$WORK/proxy.log" ||
         fail "proxy-ecb: the proxy did not forward the ECB's file: $(cat "$WORK/proxy.log")"
     # An https address goes through https_proxy, which is asked for a tunnel (and refuses it).
     export https_proxy="http://127.0.0.1:$PROXY_PORT"
     run https-proxy "https://bank.test/page.html" "http://ecb.test/ecb.xml" here
-    check https-proxy ecb "not downloaded"
+    check https-proxy ecb "serveur injoignable ou en erreur"
     grep -qx "tunnel bank.test:443 $AGENT" "$WORK/proxy.log" ||
         fail "https-proxy: the proxy was not asked for the bank's page: $(cat "$WORK/proxy.log")"
     unset https_proxy
@@ -420,11 +440,11 @@ SECRET=Sekr3tWord
 run secret-bank "http://user:$SECRET@127.0.0.1:$PORT/page.html" "$SITE/ecb.xml" here
 check secret-bank bank
 run secret-ecb "$SITE/missing.html" "http://user:$SECRET@127.0.0.1:$PORT/ecb.xml" here
-check secret-ecb ecb "not downloaded"
+check secret-ecb ecb "serveur injoignable ou en erreur"
 (export http_proxy="http://user:$SECRET@:::"; run secret-proxy "$SITE/page.html" "$SITE/ecb.xml" here)
-check secret-proxy none "bank's page not downloaded; ECB's file not downloaded."
+check secret-proxy none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 (export https_proxy="user:$SECRET@proxy.test:1"; run secret-https-proxy "https://bank.test/page.html" "$SITE/ecb.xml" here)
-check secret-https-proxy ecb "not downloaded"
+check secret-https-proxy ecb "serveur injoignable ou en erreur"
 for name in secret-bank secret-ecb secret-proxy secret-https-proxy; do
     ! grep -q "$SECRET" "$WORK/$name.out" || fail "$name: the password is in the output"
 done
@@ -435,11 +455,11 @@ kill "$SERVER"
 wait "$SERVER" 2>/dev/null
 SERVER=""
 run closed-port "$SITE/page.html" "$SITE/ecb.xml" here
-check closed-port none "bank's page not downloaded; ECB's file not downloaded."
+check closed-port none "page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."
 
 rm "$WORK/tools/wget"
 run no-wget "$SITE/page.html" "$SITE/ecb.xml" here
-check no-wget none "wget is not installed."
+check no-wget none "wget n'est pas installé."
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -311,18 +311,11 @@ std::optional<std::string> FigureOf(std::string_view cellText) {
     return digits;
 }
 
-bool PageHasRateTable(const std::string& pageFile) {
+std::size_t PageRows(const std::string& pageFile) {
     TTextReader page(pageFile);
-    bool date = false;
-    bool body = false;
-    while (!page.Eof() && !(date && body)) {
-        bool cut = false;
-        const std::string_view line = page.ReadLine(kMaxPageLine, cut);
-        date = date || line.find(kDatePhrase) != std::string_view::npos;
-        body = body || line.starts_with("<tbody>");
-    }
+    const std::size_t rows = TPageScan(page).Run().rows;
     page.Close();
-    return date && body;
+    return rows;
 }
 
 TScanResult ScanPage(TTextReader& page) { return TPageScan(page).Run(); }

@@ -62,9 +62,10 @@ struct TScanResult {
 // Scans the page line by line to its end or to the line that closes the table body.
 TScanResult ScanPage(TTextReader& page);
 
-// Whether a downloaded page has the two things the scan starts from: the date phrase and a
-// line that begins with "<tbody>". The download scripts ask this before they take a page.
-bool PageHasRateTable(const std::string& pageFile);
+// The count of rows that the update would find in a downloaded page: the scan's own. The
+// download scripts ask it before they take the bank's page, and take it only with at least
+// kMinRows, so that a page the update would refuse brings the ECB's file instead.
+std::size_t PageRows(const std::string& pageFile);
 
 // Runs the whole extraction in the current folder and ends with the reload: `ratesDate` and
 // `rates` (the window's fields) are filled again from the rate file on disk and shown in the

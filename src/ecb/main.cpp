@@ -1,7 +1,9 @@
 // kalvores-ecb: the download scripts' converter of the ECB's daily reference file into a page
 // of the bank's shape. Usage: kalvores-ecb INPUT.xml OUTPUT.html
-// With --check-page PAGE it tells whether a downloaded bank page has the date and the table of
-// rates that the update reads (exit status 0) or not (1), for wget.bat: cmd has no grep.
+// With --check-page PAGE it tells whether the update would take a downloaded bank page: the
+// rows that the extraction's scan finds in it, at least the fewest the update keeps (exit
+// status 0) or not (1), so that the download scripts fall back on the ECB's file for any page
+// the update would refuse.
 // One line on standard output says what was converted, or why nothing was; the exit status is
 // 0 when the page was written and 1 when nothing was.
 #include <exception>
@@ -43,9 +45,11 @@ int Report(const std::string& line, int status) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--check-page") {
         try {
-            return kalvores::PageHasRateTable(argv[2])
-                       ? Report("The page holds the date and the table of rates.", 0)
-                       : Report("The page lacks the date or the table of rates that the update reads.", 1);
+            const std::size_t rows = kalvores::PageRows(argv[2]);
+            const std::string found = "The page holds " + std::to_string(rows) + " rows of rates";
+            return rows >= kalvores::kMinRows
+                       ? Report(found + ".", 0)
+                       : Report(found + ", fewer than " + std::to_string(kalvores::kMinRows) + ": the update would refuse it.", 1);
         } catch (const std::exception& error) {
             return Report(error.what(), 1);
         }

@@ -32,6 +32,19 @@ struct TRun {
     std::string log;  // the stand-in's calls
 };
 
+// Text that cmd wrote, in the console's code page (as the program reads it), in UTF-8.
+std::string FromConsole(const std::string& bytes) {
+    const UINT codePage = GetOEMCP();
+    if (bytes.empty() || codePage == CP_UTF8) return bytes;
+    const int wideLength = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), wideLength);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 // Runs wget.bat as the program's interpreter would, in the current folder, against `url` for
 // the bank's page and `ecbUrl` for the ECB's file, with or without the converter beside it.
 TRun RunScript(TProgram program, const std::string& url, const std::string& ecbUrl = "standin:missing",
@@ -59,7 +72,7 @@ TRun RunScript(TProgram program, const std::string& url, const std::string& ecbU
     EXPECT_NE(status, -1);
 
     TRun run;
-    run.output = ReadFile("out.txt");
+    run.output = FromConsole(ReadFile("out.txt"));
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -111,7 +124,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         {"wget: connection broken", TProgram::WgetHere, PageUrl("partial"), false, wget},
         {"wget: server hangs", TProgram::WgetHere, "standin:hang", false, wget},
         {"curl: server hangs", TProgram::CurlInSystem, "standin:hang", false, curl},
-        {"no download program", TProgram::None, PageUrl("page"), false, {}},
+        {"aucun programme de telechargement", TProgram::None, PageUrl("page"), false, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +146,7 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         }
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
-            EXPECT_TRUE(Has(run.lines.back(), "no download program"));
+            EXPECT_TRUE(Has(run.lines.back(), "aucun programme de telechargement"));
         }
     }
 }
@@ -179,33 +192,31 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
     const std::string ecb = PageUrl("page", "ecb/eurofxref-2019-03-05.xml");
     const std::string redesigned = PageUrl("page", "pages/indented-tbody.html");
     const std::vector<TCase> cases = {
-        {"bank's page good", PageUrl("page"), ecb, true, true, "Rates from the bank's page."},
+        {"bank's page good", PageUrl("page"), ecb, true, true, "Cours pris sur la page de la banque."},
         {"bank's page missing", "standin:missing", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page not downloaded)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur)."},
         {"bank's page redesigned", redesigned, ecb, true, true,
-         "Rates from the ECB's reference file (bank's page without the date or the table of rates that the "
-         "update reads)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours)."},
         {"bank's page empty", "standin:empty", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page empty)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : vide)."},
         {"both missing", "standin:missing", "standin:missing", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"ECB hangs", "standin:missing", "standin:hang", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"ECB's file refused", "standin:missing", PageUrl("page"), true, false,
-         "WGET error: bank's page not downloaded; ECB's file not converted."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : conversion refusee."},
         // The download program prints the server's reason phrase, the success marker: it is
         // never shown, and the script goes on as for any refusal.
         {"a forged success marker", "standin:forged", "standin:forged", true, false,
-         "WGET error: bank's page not downloaded; ECB's file not downloaded."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; fichier de la BCE : serveur injoignable ou en erreur."},
         {"a forged success marker, the ECB up", "standin:forged", ecb, true, true,
-         "Rates from the ECB's reference file (bank's page not downloaded)."},
+         "Cours pris dans le fichier de la BCE (page de la banque : serveur injoignable ou en erreur)."},
         // A later run began in the folder while this one downloaded (it wrote its mark and its
         // page): its page stays, this run's goes.
         {"a later run meanwhile", PageUrl("later"), ecb, true, false,
-         "WGET error: a later update began in this folder meanwhile; its page is left to it."},
+         "WGET error: une mise-a-jour plus recente a commence entre-temps dans ce dossier ; sa page lui reste."},
         {"no converter", "standin:missing", ecb, false, false,
-         "WGET error: bank's page not downloaded; ECB's rates not tried: the converter kalvores-ecb is not "
-         "installed."},
+         "WGET error: page de la banque : serveur injoignable ou en erreur ; cours de la BCE non essayes, le convertisseur kalvores-ecb n'est pas installe."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +242,28 @@ TEST(WgetBat, FallsBackOnTheEcbsReferenceRates) {
             EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
         }
     }
+}
+
+// A bank page that keeps its shape but has lost its rows is one the update would refuse: the
+// converter, found in the program's folder that KALVORES_PROGRAM_DIR names, says so, and the
+// ECB's file is taken.
+TEST(WgetBat, APageWithoutRowsBringsTheEcbsRatesThroughTheProgramsConverter) {
+    TTempDir dir;
+    WriteFile("norows.html", "<p>Mise en ligne le 05/03/2019</p>\r\n<table>\r\n<tbody>\r\n</tbody>\r\n</table>\r\n");
+    fs::create_directory("program");
+    fs::copy_file(KALVORES_ECB, "program/kalvores-ecb.exe");
+    _putenv_s("KALVORES_PROGRAM_DIR", (fs::current_path() / "program").string().c_str());
+    const TRun run = RunScript(TProgram::WgetHere, "standin:page:" + (fs::current_path() / "norows.html").string(),
+                               PageUrl("page", "ecb/eurofxref-2019-03-05.xml"));
+    _putenv_s("KALVORES_PROGRAM_DIR", "");
+    SCOPED_TRACE(run.output);
+    const auto said = [&](const std::string& line) { return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end(); };
+    EXPECT_TRUE(said("The page holds 0 rows of rates, fewer than 16: the update would refuse it."));
+    EXPECT_TRUE(said("Cours pris dans le fichier de la BCE (page de la banque : moins de 16 lignes de cours)."));
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "kalvores.tmp successfully downloaded.");
+    kalvores::ConvertEcbFile(Fixture("ecb/eurofxref-2019-03-05.xml").string(), "expected.html");
+    EXPECT_EQ(ReadFile("kalvores.tmp"), ReadFile("expected.html"));
 }
 
 namespace {
@@ -329,9 +362,9 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
          {"--user-agent Kalvores/1.0"}, {"--proxy", "proxy.test"}, ""},
         {"none", {}, TProgram::WgetHere, page, {"--user-agent=Kalvores/1.0"}, {"env:"}, ""},
         {"one for all, curl", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}},
-         TProgram::CurlInSystem, page, {"--proxy proxy.test:3128 "}, {"--noproxy"}, ""},
+         TProgram::CurlInSystem, page, {"--proxy proxy.test:3128 --noproxy localhost,127.0.0.1,::1 "}, {}, ""},
         {"one for all, wget", {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}}, TProgram::WgetHere,
-         page, {"env:https_proxy=http://proxy.test:3128 "}, {"env:no_proxy"}, ""},
+         page, {"env:https_proxy=http://proxy.test:3128 ", "env:no_proxy=localhost,127.0.0.1,::1 "}, {}, ""},
         {"per protocol, an https address",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"http=web.test:80;https=secure.test:8443;ftp=files.test:21"}},
          TProgram::CurlInSystem, "https://bank.test/page", {"--proxy secure.test:8443 "}, {"web.test"}, ""},
@@ -340,15 +373,16 @@ TEST(WgetBat, TakesTheProxyOfTheInternetSettings) {
          TProgram::WgetHere, "http://bank.test/page", {"env:http_proxy=http://web.test:80 "}, {"secure.test"}, ""},
         {"exceptions",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"*.corp.test;intranet.test;<local>"}},
-         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy proxy.test:3128 --noproxy .corp.test,intranet.test "},
+         TProgram::CurlInSystem, "https://bank.test/page", {"--proxy proxy.test:3128 --noproxy .corp.test,intranet.test,localhost,127.0.0.1,::1 "},
          {}, ""},
         {"<local>, a name without a dot",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", L"proxy.test:3128"}, {L"ProxyOverride", L"<local>"}},
          TProgram::CurlInSystem, "http://bankhost/page", {"--user-agent Kalvores/1.0"}, {"--proxy"}, ""},
         {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}},
          TProgram::CurlInSystem, page, {}, {"--proxy"},
-         "The Internet settings give an automatic proxy configuration script, which this script cannot follow: "
-         "\"http://wpad.test/proxy.pac\". Set HTTPS_PROXY to the proxy it gives, if the download fails."},
+         "Les parametres Internet donnent un script de configuration automatique du proxy, que ce script ne sait pas "
+         "suivre : \"http://wpad.test/proxy.pac\". Si le telechargement echoue, mettez dans HTTPS_PROXY le proxy qu'il "
+         "donne."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,6 +446,9 @@ TEST(WgetBat, WithCurlThroughTheProxyOfTheInternetSettings) {
          "https://bank.test/page", {}, {"CONNECT bank.test:443"}, false},
         {"an exception", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"*.corp.test;127.0.0.1"}},
          direct, {}, {}, true},
+        // Loopback never goes through the proxy, exception or not.
+        {"the loopback", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}}, direct, {}, {}, true},
+        {"the loopback by name", {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}}, local, {}, {}, true},
         {"<local>, a name without a dot",
          {{L"ProxyEnable", L"1"}, {L"ProxyServer", viaProxy}, {L"ProxyOverride", L"<local>"}}, local, {}, {}, true},
         {"an automatic configuration script", {{L"AutoConfigURL", L"http://wpad.test/proxy.pac"}}, direct, {}, {}, true},
@@ -512,7 +549,7 @@ TEST(WgetBat, WithCurlOnlyTheScriptSpeaksAndNoPasswordShows) {
         server.Serve("/large", std::string(10 * 1024 * 1024 + 1, 'x'));
         const TRun run = RunScript(TProgram::RealCurlInSystem, server.Url("/large"), server.Url("/ecb"), true);
         SCOPED_TRACE(run.output);
-        EXPECT_TRUE(Has(run.output, "Rates from the ECB's reference file (bank's page larger than 10 MB, not kept).\r\n"));
+        EXPECT_TRUE(Has(run.output, "Cours pris dans le fichier de la BCE (page de la banque : plus de 10 Mo, telechargement arrete et efface).\r\n"));
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
