@@ -213,6 +213,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, qt6-translations-l10n, wget")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/kalvores.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/kalvores.ico)
+set(CPACK_NSIS_BRANDING_TEXT "Kalvores ${PROJECT_VERSION} - Kalvores project")
 list(PREPEND CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows)
 # What differs between the generators, read by cpack for each.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackGenerators.cmake)
