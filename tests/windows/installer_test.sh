@@ -160,6 +160,15 @@ if [ "$state" = running ]; then
   check "it runs in the rate folder" same_path "$(unix_of "${folder%\\}")" "$rates_dir"
 fi
 
+# A daily task that cannot be made (a file holds the place of its folder): the program is
+# installed, and a silent install says so by its status.
+mkdir -p "$(dirname "$(dirname "$task")")"
+printf 'in the way\r\n' > "$(dirname "$task")"
+run "$setup_file" /S /DAILYUPDATE
+check "a silent install whose daily task cannot be made ends with status 3" test "$status" -eq 3
+check "the program is installed all the same" test -f "$program_dir/kalvores.exe"
+rm -f "$(dirname "$task")"
+
 # A reinstall, as an upgrade would run, keeps the user's rates and script; asked for, it adds
 # the daily task.
 printf 'edited by the user\r\n' >> "$rates_dir/kalvores.txt"
@@ -178,6 +187,7 @@ run "$program_dir/uninstall.exe" /S
 check "the uninstall removes the program" test ! -e "$program_dir"
 check "the uninstall removes the shortcut" test ! -e "$shortcut"
 check "the uninstall removes the daily task" test ! -e "$task"
+check "the uninstall removes the task folder \\Kalvores" test ! -e "$(dirname "$task")"
 check "the uninstall leaves the user's rates" cmp -s "$rates_dir/kalvores.txt" "$work/edited-rates.txt"
 
 echo "installer checks: $failures failed"
