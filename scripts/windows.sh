@@ -74,7 +74,7 @@ dpi() {
     echo "LogPixels $value:"
     log=$build/tests/windows-at-$value-dpi.log
     (cd "$build/tests" && env -u QT_QPA_FONTDIR QT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1920x1080x24" \
-       "$build/wine-run.sh" "$build/tests/ui_scale_test.exe" --gtest_filter='SystemScreen.*') \
+       sh "$build/wine-run.sh" "$build/tests/ui_scale_test.exe" --gtest_filter='SystemScreen.*') \
        > "$log" 2>&1 || status=1
     tr -d '\r' < "$log" | grep -E '^(screen |Tf|\[  )|Failure' || true
   done

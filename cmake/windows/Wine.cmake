@@ -18,11 +18,11 @@ foreach(dll libstdc++-6.dll libwinpthread-1.dll)
 endforeach()
 # Wine shows the machine's / as drive Z:.
 list(TRANSFORM _kalvoresWineDlls PREPEND "Z:")
-list(JOIN _kalvoresWineDlls "\;" _kalvoresWinePath)
+string(REPLACE ";" "|" _kalvoresWinePath "${_kalvoresWineDlls}")
+string(REPLACE "|" ";" _kalvoresWinePath "${_kalvoresWinePath}")
 string(REPLACE "/" "\\" _kalvoresWinePath "${_kalvoresWinePath}")
 
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/wine-run.sh
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
   CONTENT "#!/bin/sh
 # Made by CMake (cmake/windows/Wine.cmake): this build's programs under Wine, in its own prefix.
 WINEPREFIX='${PROJECT_BINARY_DIR}/wine'
@@ -30,4 +30,4 @@ KALVORES_WINE_DLLPATH='${_kalvoresWinePath}'
 export WINEPREFIX KALVORES_WINE_DLLPATH
 exec '${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh' \"$@\"
 ")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_BINARY_DIR}/wine-run.sh)
