@@ -59,6 +59,15 @@ if(WIN32)
     endif()
     install(FILES ${_kalvoresDll} DESTINATION .)
   endforeach()
+  # A stripped install (cpack, cmake --install --strip) strips the libraries too, which
+  # install(FILES) leaves as they are: Qt's and the compiler's.
+  install(CODE "set(KALVORES_STRIP [[${CMAKE_STRIP}]])")
+  install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+      file(GLOB_RECURSE _kalvoresDlls "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll")
+      execute_process(COMMAND "${KALVORES_STRIP}" --strip-unneeded ${_kalvoresDlls} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ]])
 endif()
 
 # The rate file holds the rates of the last update once the program has run: a new install
@@ -199,9 +208,24 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (The X11 platform comes with libqt6gui6 itself; qt6-qpa-plugins holds only the VNC one.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, qt6-translations-l10n, wget")
+
+# Windows: cpack -G ZIP makes kalvores-<version>-win64.zip, a folder of that name holding the
+# installed tree; cpack -G NSIS the installer kalvores-<version>-win64-setup.exe from the project's
+# own template (cmake/windows/NSIS.template.in: its pages, the rate folder, the daily task), with
+# the uninstaller's list of files taken from the install rules.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/kalvores.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/kalvores.ico)
+set(CPACK_NSIS_BRANDING_TEXT "Kalvores ${PROJECT_VERSION} - Kalvores project")
+list(PREPEND CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows)
+# What differs between the generators, read by cpack for each.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackGenerators.cmake)
+
 if(NOT CPACK_GENERATOR)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(CPACK_GENERATOR DEB)
+  elseif(WIN32)
+    set(CPACK_GENERATOR ZIP NSIS)
   else()
     set(CPACK_GENERATOR ZIP)
   endif()

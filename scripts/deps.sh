@@ -21,7 +21,7 @@ declare -A group=(
              lintian appstream desktop-file-utils"
   [windows]="build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev
              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             qt6-translations-l10n libgtest-dev wine wine64 nsis zip unzip fonts-dejavu-core python3 xvfb xauth"
+             qt6-translations-l10n libgtest-dev wine wine64 nsis unzip fonts-dejavu-core python3 xvfb xauth"
 )
 
 [ $# -eq 0 ] && set -- test

@@ -7,14 +7,15 @@
 #     bash scripts/fuzz.sh [seconds]        (KALVORES_FUZZ_BUILD: build folder, default build-fuzz)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib.sh"
 seconds=${1:-60}
 build=${KALVORES_FUZZ_BUILD:-$top/build-fuzz}
 "$top/scripts/deps.sh" fuzz
 
-echo "=== $(basename "$build"): configure and build"
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORES_BUILD_GUI=OFF \
-  -DKALVORES_BUILD_TESTS=OFF -DKALVORES_SANITIZE=ON -DKALVORES_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# The preset "fuzz" (clang, the sanitizers, no Qt), in the folder asked for.
+say "$(basename "$build"): configure and build"
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

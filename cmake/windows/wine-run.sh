@@ -1,12 +1,28 @@
 #!/bin/sh
-# Runs a program of the Windows build under Wine: CTest's emulator for the cross-built tests,
-# and scripts/windows.sh's way of starting the program and the installer. The Wine prefix and
-# the folders of the Qt and compiler libraries come from scripts/windows.sh's environment.
+# Runs a program of the Windows build under Wine: CTest's emulator for the cross-built tests, and
+# scripts/windows.sh's way of starting them. The build folder's wine-run.sh (made by
+# cmake/windows/Wine.cmake) calls this one with the build's Wine prefix and the folders of the
+# Qt and compiler libraries.
 set -eu
-: "${WINEPREFIX:?run under scripts/windows.sh, which sets up the Wine prefix}"
-: "${KALVORES_WINE_DLLPATH:?run under scripts/windows.sh, which finds the libraries}"
+: "${WINEPREFIX:?run through the build folder's wine-run.sh, which names the Wine prefix}"
+: "${KALVORES_WINE_DLLPATH:?run through the build folder's wine-run.sh, which finds the libraries}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The prefix's Wine server, when none runs yet: started here, persistent, with its output and that
+# of the prefix's services away from the caller's pipes. Wine's background processes would keep
+# those open, and CTest would wait on them for ever. A plain wineboot: Wine starts the prefix's
+# services (and makes the prefix on first use) for the first program of a new server by itself;
+# "wineboot -i" would start a second services.exe beside that one, the two would take each
+# other's service replies, and the Task Scheduler service would never come up. One caller at a
+# time: the others wait here until the prefix is up.
+mkdir -p "$WINEPREFIX"
+(
+    flock 9
+    # 0: a server was started now; 2: one runs already.
+    if wineserver -p </dev/null >/dev/null 2>&1; then
+        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
+    fi
+) 9>"$WINEPREFIX.lock"
 # The libraries of a build tree that has no copies of them beside its programs.
 export WINEPATH="$KALVORES_WINE_DLLPATH"
 # Wine hands QT_ variables to a Windows program only under the names WINEQT_.

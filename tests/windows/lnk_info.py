@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints the target and the working folder of a Windows shortcut (.lnk), one per line: what the
-installer test of scripts/windows.sh checks of the Start-menu entry."""
+installer test (installer_test.sh) checks of the Start-menu entry."""
 import struct
 import sys
 
