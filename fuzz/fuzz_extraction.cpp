@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string ratesDate = "former";
     TKalvores rates(1);
     TRecordingHost host;
-    ExtractRates(ratesDate, rates, format, host);
+    const TExtractResult result = ExtractRates(ratesDate, rates, format, host);
 
     std::string fileDate;
     TKalvores fileRates;
@@ -113,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string missing = std::string(kUpdateWarningCaption) + ": " + kMissingRowsText;
     const std::string extra = std::string(kUpdateWarningCaption) + ": " + kExtraRowsText;
     FUZZ_CHECK(host.messages.size() <= 1);
+    // The outcome is the dialog's: none for a full success.
+    FUZZ_CHECK(host.messages.empty() == (result.outcome == TExtractOutcome::Written));
+    FUZZ_CHECK(host.messages.empty() || host.messages[0].ends_with(": " + result.text), result.text);
     for (const std::string& message : host.messages) {
         FUZZ_CHECK(message == tooFew || message == missing || message == extra, message);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "printers.h"
 
 using kalvores::TConsoleWatch;
 using kalvores::TestMarkers;

@@ -387,6 +387,7 @@ TEST(ExtractRates, TheBanksPagesGiveTheirRateFiles) {
         TRun run;
         Extract(run);
         EXPECT_TRUE(run.host.messages.empty());
+        EXPECT_EQ(run.result.outcome, TExtractOutcome::Written);
         EXPECT_EQ(ReadFile(kRateFile), ReadFile(Fixture(expected)));
     }
 }
@@ -417,6 +418,7 @@ TEST(ExtractRates, ARateCellThatIsNoFigureMakesItsRowMissing) {
             TRun run;
             Extract(run);
             EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kMissing}));
+            EXPECT_EQ(run.result.outcome, TExtractOutcome::WrittenRowsMissing);
             EXPECT_EQ(ReadFile(kRateFile), withoutUsd);
             EXPECT_EQ(run.rates.size(), 30u);
         }
@@ -435,6 +437,7 @@ TEST(ExtractRates, ARateCellThatIsNoFigureMakesItsRowMissing) {
             TRun run;
             Extract(run);
             EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew}));
+            EXPECT_EQ(run.result.outcome, TExtractOutcome::RefusedTooFewRows);
             EXPECT_EQ(ReadFile(kRateFile), FormerCopied());
         }
     }
@@ -446,16 +449,17 @@ TEST(ExtractRates, JudgesTheRowsRestoresAndReloads) {
     struct Case {
         const char* page;
         std::vector<TMessage> messages;
+        TExtractOutcome outcome;
         std::string rateFile;  // kalvores.txt afterwards
         std::size_t shown;
         std::string shownDate;
     };
     const std::vector<Case> cases = {
-        {"realistic.html", {}, Page("realistic.expected.txt"), 31, kDate},
-        {"rows-40.html", {kExtra}, Page("realistic.expected.txt"), 31, kDate},
-        {"rows-20.html", {kMissing}, ReferenceFile(20), 20, kDate},
-        {"rows-15.html", {kTooFew}, FormerCopied(), 31, "04.03.2019"},
-        {"no-date.html", {kTooFew}, FormerCopied(), 31, "04.03.2019"},
+        {"realistic.html", {}, TExtractOutcome::Written, Page("realistic.expected.txt"), 31, kDate},
+        {"rows-40.html", {kExtra}, TExtractOutcome::WrittenExtraRows, Page("realistic.expected.txt"), 31, kDate},
+        {"rows-20.html", {kMissing}, TExtractOutcome::WrittenRowsMissing, ReferenceFile(20), 20, kDate},
+        {"rows-15.html", {kTooFew}, TExtractOutcome::RefusedTooFewRows, FormerCopied(), 31, "04.03.2019"},
+        {"no-date.html", {kTooFew}, TExtractOutcome::RefusedTooFewRows, FormerCopied(), 31, "04.03.2019"},
     };
     for (const Case& c : cases) {
         for (const TNumberFormat format : {kFrench, kEnglish}) {
@@ -468,6 +472,10 @@ TEST(ExtractRates, JudgesTheRowsRestoresAndReloads) {
             TRun run;
             Extract(run, format);
             EXPECT_EQ(run.host.messages, c.messages);
+            // The outcome, and the text its dialog showed.
+            EXPECT_EQ(run.result.outcome, c.outcome);
+            EXPECT_EQ(run.result.text, c.messages.empty() ? "" : c.messages[0].text);
+            EXPECT_EQ(OutcomeText(c.outcome), run.result.text);
             EXPECT_EQ(ReadFile(kRateFile), c.rateFile);
             EXPECT_EQ(ReadFile(kBackupFile), FormerCopied());
             EXPECT_EQ(ReadFile(kPageFile), Page(c.page));  // left in place as downloaded
@@ -495,6 +503,7 @@ TEST(ExtractRates, FirstInstallWritesTheFileOrLeavesNone) {
         TRun run;
         Extract(run);
         EXPECT_TRUE(run.host.messages.empty());
+        EXPECT_EQ(run.result.outcome, TExtractOutcome::Written);
         EXPECT_EQ(ReadFile(kRateFile), Page("realistic.expected.txt"));
         EXPECT_EQ(ReadFile(kBackupFile), kOldBackup);  // nothing to back up: the old one stays
         EXPECT_EQ(run.rates.size(), 31u);
@@ -510,6 +519,9 @@ TEST(ExtractRates, FirstInstallWritesTheFileOrLeavesNone) {
         EXPECT_EQ(run.host.messages[0], kTooFew);
         EXPECT_EQ(run.host.messages[1],
                   UpdateError(InOutMessage("Impossible d'ouvrir le fichier", kRateFile, ENOENT) + "."));
+        // The worse of the two: the reload's error.
+        EXPECT_EQ(run.result.outcome, TExtractOutcome::InOutError);
+        EXPECT_EQ(run.result.text, run.host.messages[1].text);
         EXPECT_FALSE(fs::exists(kRateFile));
         EXPECT_EQ(ReadFile(kBackupFile), kOldBackup);  // not taken for this run's backup
         EXPECT_TRUE(run.rates.empty());
@@ -526,6 +538,8 @@ TEST(ExtractRates, AnUnreadableRestoredFileIsToldAndShowsEmpty) {
     TRun run;
     Extract(run);
     EXPECT_EQ(run.host.messages, (std::vector<TMessage>{kTooFew, UpdateError("\"\" is an invalid float.")}));
+    EXPECT_EQ(run.result.outcome, TExtractOutcome::RateFileUnreadable);
+    EXPECT_EQ(run.result.text, "\"\" is an invalid float.");
     EXPECT_EQ(ReadFile(kRateFile), broken);
     // No half-read list: the window and the conversions see the same empty list.
     EXPECT_TRUE(run.rates.empty());
@@ -721,6 +735,7 @@ TEST(ExtractRatesFaults, ALinkAtARateFileNameIsReplacedNotWrittenThrough) {
 
         TRun run;
         Extract(run);
+        EXPECT_EQ(run.result.outcome, TExtractOutcome::Written);
         EXPECT_EQ(run.host.messages, std::vector<TMessage>());
         ExpectFile(kRateFile, TState::New);  // a file of its own, no longer a link
         ExpectFile(kBackupFile, TState::FormerCopied);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/numformat.h"
+#include "printers.h"
 
 using namespace kalvores;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sorting.h"
+#include "printers.h"
 
 using namespace kalvores;
 

@@ -234,20 +234,49 @@ bool RateFileExists() {
     return exists || ec;
 }
 
-// An error that ended a step of the update, in the update's error dialog; it ends with a full stop
-// as in the error report, which this path does not pass through.
-void TellError(IExtractHost& host, const std::string& text) noexcept {
-    try {
-        host.ShowMessage(kUpdateErrorCaption, AsSentence(text), TMsgKind::Error);
-    } catch (...) {
-        // Called from the update timer: nothing may escape, not even a failing dialog.
+// The worst outcome met so far, and its text.
+class TOutcome {
+public:
+    explicit TOutcome(IExtractHost& host) : m_host(host) {}
+
+    // A verdict on the rows, in its dialog. It counts before the dialog is shown, which may fail.
+    void Verdict(TExtractOutcome outcome) {
+        Meet(outcome, OutcomeText(outcome));
+        const bool error = outcome == TExtractOutcome::RefusedTooFewRows;
+        m_host.ShowMessage(error ? kUpdateErrorCaption : kUpdateWarningCaption, OutcomeText(outcome),
+                           error ? TMsgKind::Error : TMsgKind::Warning);
     }
-}
+
+    // An error that ended a step of the update, in the update's error dialog; it ends with a full
+    // stop as in the error report, which this path does not pass through.
+    void Error(TExtractOutcome outcome, const std::string& text) noexcept {
+        try {
+            const std::string sentence = AsSentence(text);
+            Meet(outcome, sentence);
+            m_host.ShowMessage(kUpdateErrorCaption, sentence, TMsgKind::Error);
+        } catch (...) {
+            // Called from the update timer: nothing may escape, not even a failing dialog.
+            m_result.outcome = std::max(m_result.outcome, outcome);
+        }
+    }
+
+    TExtractResult Result() { return std::move(m_result); }
+
+private:
+    void Meet(TExtractOutcome outcome, std::string_view text) {
+        if (outcome <= m_result.outcome) return;  // the first of two alike says what ended the update
+        m_result.outcome = outcome;
+        m_result.text = text;
+    }
+
+    IExtractHost& m_host;
+    TExtractResult m_result;
+};
 
 // Backup, scan, then the new rate file or the restore, and the verdict. The rate file is only
 // ever replaced whole: the page is judged before it is written, so a refused page never
 // reaches the disk, and the restore copies the backup over it as a whole too.
-void Update(IExtractHost& host) {
+void Update(TOutcome& outcome) {
     const bool hadRateFile = RateFileExists();  // none yet on a first install: no backup
     if (hadRateFile) CopyLinesAtomically(kRateFile, kBackupFile);
 
@@ -256,22 +285,23 @@ void Update(IExtractHost& host) {
     page.Close();
 
     if (scan.rows < kMinRows) {
-        host.ShowMessage(kUpdateErrorCaption, kTooFewRowsText, TMsgKind::Error);
+        outcome.Verdict(TExtractOutcome::RefusedTooFewRows);
         if (hadRateFile) CopyLinesAtomically(kBackupFile, kRateFile);
         return;
     }
     WriteLinesAtomically(kRateFile, scan.lines);
     if (scan.rows < kExpectedRows) {
-        host.ShowMessage(kUpdateWarningCaption, kMissingRowsText, TMsgKind::Warning);
+        outcome.Verdict(TExtractOutcome::WrittenRowsMissing);
     } else if (scan.rows > kExpectedRows) {
-        host.ShowMessage(kUpdateWarningCaption, kExtraRowsText, TMsgKind::Warning);
+        outcome.Verdict(TExtractOutcome::WrittenExtraRows);
     }
 }
 
 // The window shows what the rate file on disk holds, so that it always agrees with the list the
 // conversions use; a file that cannot be read whole shows as an empty list.
-void Reload(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {
+void Reload(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host, TOutcome& outcome) {
     std::string failure;
+    TExtractOutcome failed = TExtractOutcome::InOutError;
     rates.clear();
     ratesDate.clear();
     try {
@@ -280,11 +310,12 @@ void Reload(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExt
         rates.clear();
         ratesDate.clear();
         failure = error.what();
+        if (dynamic_cast<const TConvertError*>(&error) != nullptr) failed = TExtractOutcome::RateFileUnreadable;
     }
     host.ClickSortDefault();
     SortRates(kSortDefault, rates);
     host.ShowRates(rates, ratesDate);
-    if (!failure.empty()) TellError(host, failure);
+    if (!failure.empty()) outcome.Error(failed, failure);
 }
 
 }  // namespace
@@ -320,23 +351,37 @@ std::size_t PageRows(const std::string& pageFile) {
 
 TScanResult ScanPage(TTextReader& page) { return TPageScan(page).Run(); }
 
-void ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {
+const char* OutcomeText(TExtractOutcome outcome) {
+    switch (outcome) {
+        case TExtractOutcome::WrittenRowsMissing: return kMissingRowsText;
+        case TExtractOutcome::WrittenExtraRows: return kExtraRowsText;
+        case TExtractOutcome::RefusedTooFewRows: return kTooFewRowsText;
+        case TExtractOutcome::Written:
+        case TExtractOutcome::RateFileUnreadable:
+        case TExtractOutcome::InOutError: break;
+    }
+    return "";
+}
+
+TExtractResult ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host) {
+    TOutcome outcome(host);
     try {
         rates.clear();
         ratesDate.clear();
-        Update(host);
+        Update(outcome);
     } catch (const std::exception& error) {
-        TellError(host, error.what());
+        outcome.Error(TExtractOutcome::InOutError, error.what());
     } catch (...) {
-        TellError(host, kUnknownError);
+        outcome.Error(TExtractOutcome::InOutError, kUnknownError);
     }
     try {
-        Reload(ratesDate, rates, format, host);
+        Reload(ratesDate, rates, format, host, outcome);
     } catch (const std::exception& error) {
-        TellError(host, error.what());
+        outcome.Error(TExtractOutcome::InOutError, error.what());
     } catch (...) {
-        TellError(host, kUnknownError);
+        outcome.Error(TExtractOutcome::InOutError, kUnknownError);
     }
+    return outcome.Result();
 }
 
 }  // namespace kalvores

@@ -67,9 +67,31 @@ TScanResult ScanPage(TTextReader& page);
 // kMinRows, so that a page the update would refuse brings the ECB's file instead.
 std::size_t PageRows(const std::string& pageFile);
 
+// What an extraction came to, from the best to the worst.
+enum class TExtractOutcome {
+    Written,             // the new rate file, with all 31 rows
+    WrittenRowsMissing,  // written with 16 to 30 rows
+    WrittenExtraRows,    // written with the first 31 of more rows
+    RefusedTooFewRows,   // fewer than 16 rows: the former rate file is back
+    RateFileUnreadable,  // the rate file read back at the end is no rate file (a conversion error)
+    InOutError,          // a file could not be opened, read or written
+};
+
+// The worst outcome of an extraction and the French text that its dialog gave (empty for
+// Written). An extraction that meets two (too few rows, then a failing restore) tells the worse.
+struct TExtractResult {
+    TExtractOutcome outcome = TExtractOutcome::Written;
+    std::string text;
+};
+
+// The text of the verdict on the rows (the dialog's text); empty for the other outcomes, whose
+// text is the error's own.
+const char* OutcomeText(TExtractOutcome outcome);
+
 // Runs the whole extraction in the current folder and ends with the reload: `ratesDate` and
 // `rates` (the window's fields) are filled again from the rate file on disk and shown in the
-// default order. Every failure is told through `host`; nothing is raised.
-void ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host);
+// default order. Every verdict and failure is shown through `host`, in this order, and the
+// worst is returned; nothing is raised.
+TExtractResult ExtractRates(std::string& ratesDate, TKalvores& rates, TNumberFormat format, IExtractHost& host);
 
 }  // namespace kalvores

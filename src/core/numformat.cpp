@@ -6,10 +6,18 @@
 
 namespace kalvores {
 
-TConvertError::TConvertError(std::string_view text)
-    : std::runtime_error("\"" + std::string(text) + "\" is an invalid float") {}
-
 namespace {
+
+// Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about a literal put in front of a
+// string with +.
+std::string InvalidFloatMessage(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 22);
+    message += '"';
+    message += text;
+    message += "\" is an invalid float";
+    return message;
+}
 
 // The first code point of a UTF-8 text; -1 when the text is empty or malformed.
 long FirstCodePoint(std::string_view s) {
@@ -54,6 +62,8 @@ bool IsPlainNumber(std::string_view s) {
 }
 
 }  // namespace
+
+TConvertError::TConvertError(std::string_view text) : std::runtime_error(InvalidFloatMessage(text)) {}
 
 char MapSeparator(std::string_view setting, char fallback) {
     const long cp = FirstCodePoint(setting);

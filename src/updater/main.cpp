@@ -100,24 +100,29 @@ private:
     bool m_lineOpen = false;
 };
 
-// The extraction's host without a window: each dialog is a line, and its kind the verdict.
+// The extraction's host without a window: each dialog is a line. The extraction's outcome is
+// the verdict.
 class TConsoleHost final : public IExtractHost {
 public:
     explicit TConsoleHost(TPrinter& printer) : m_printer(printer) {}
 
-    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind kind) override {
+    void ShowMessage(const std::string& caption, const std::string& text, TMsgKind) override {
         m_printer.Line(caption + " : " + text);
-        if (text == kTooFewRowsText) {
-            Raise(kPageRefused);
-        } else if (kind == TMsgKind::Warning) {
-            Raise(kWrittenWarned);
-        } else {
-            Raise(kFolderUnusable);  // the extraction's input/output errors, the reload's
-        }
     }
     void ClickSortDefault() override {}
     void ShowRates(const TKalvores&, const std::string&) override {}
 
+    void Judge(TExtractOutcome outcome) {
+        switch (outcome) {
+            case TExtractOutcome::Written: Raise(kWritten); return;
+            case TExtractOutcome::WrittenRowsMissing:
+            case TExtractOutcome::WrittenExtraRows: Raise(kWrittenWarned); return;
+            case TExtractOutcome::RefusedTooFewRows: Raise(kPageRefused); return;
+            case TExtractOutcome::RateFileUnreadable:
+            case TExtractOutcome::InOutError: break;
+        }
+        Raise(kFolderUnusable);  // the extraction's input/output errors, the reload's
+    }
     void Raise(int status) { this->status = std::max(this->status, status); }
     int status = kWritten;
 
@@ -232,7 +237,7 @@ int main(int argc, char* argv[]) {
         finish(kDownloadFailed);
     });
     QObject::connect(&engine, &TUpdateEngine::Succeeded, [&](const std::string&) {
-        ExtractRates(ratesDate, rates, format, host);
+        host.Judge(ExtractRates(ratesDate, rates, format, host).outcome);
         const std::string written = std::to_string(rates.size()) + " kalvores du " + ratesDate + " écrites dans " +
                                     RateFilePath() + ".";
         switch (host.status) {

@@ -27,7 +27,7 @@ void TFakeHost::ShowRates(const TKalvores& rates, const std::string& ratesDate) 
     shownDate = ratesDate;
 }
 
-void Extract(TRun& run, TNumberFormat format) { ExtractRates(run.date, run.rates, format, run.host); }
+void Extract(TRun& run, TNumberFormat format) { run.result = ExtractRates(run.date, run.rates, format, run.host); }
 
 std::string Page(const std::string& name) {
     // "rows-N.html" (but rows-40.html itself) is made from rows-40.html, not kept as a near-copy.
@@ -151,6 +151,17 @@ void RunFaultCases(const std::vector<TFaultCase>& cases) {
         std::vector<TMessage> told = run.host.messages;
         for (TMessage& message : told) message.text = WithPlainTempNames(message.text);
         EXPECT_EQ(told, expected);
+        // A file that failed is what the update comes to, whatever verdict came before; the
+        // first failure tells it.
+        const auto failure = std::find_if(expected.begin(), expected.end(), [](const TMessage& message) {
+            return message.kind == TMsgKind::Error && message != kTooFew;
+        });
+        if (failure != expected.end()) {
+            EXPECT_EQ(run.result.outcome, TExtractOutcome::InOutError);
+            EXPECT_EQ(WithPlainTempNames(run.result.text), failure->text);
+        } else if (expected.empty()) {
+            EXPECT_EQ(run.result.outcome, TExtractOutcome::Written);
+        }
         ExpectFile(kRateFile, c.rateAfter);
         ExpectFile(kBackupFile, c.backupAfter);
         // A failed temporary file is gone.

@@ -29,6 +29,7 @@ public:
 
 struct TRun {
     TFakeHost host;
+    kalvores::TExtractResult result;  // what ExtractRates returned
     std::string date = "stale";
     kalvores::TKalvores rates = {kalvores::TDevise{"Nulle part", "XXX", "stale", 1.0}};
 };

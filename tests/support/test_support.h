@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "printers.h"
 
 namespace testing_support {
 
