@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <utility>
@@ -25,7 +26,8 @@ extern "C" void Requested(int signal) {
 
 void OnStopRequest(std::function<void(const std::string& name)> stop) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the system's default stays
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);  // lives with the program
+    // Lives as long as the application, which deletes it.
+    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [stop = std::move(stop)] {
         unsigned char byte = 0;
         while (::read(g_pipe[0], &byte, 1) == 1) stop(byte == SIGINT ? "SIGINT" : "SIGTERM");
