@@ -16,7 +16,7 @@
 using namespace kalvores;
 using testing_support::DistFile;
 using testing_support::Fixture;
-using testing_support::PeakResidentKb;
+using testing_support::ExpectPeakGrowthBelow;
 using testing_support::ReadFile;
 using testing_support::ResidentKb;
 using testing_support::RestartPeakResident;
@@ -60,12 +60,7 @@ TEST(LongLine, APageOfOneLongLineIsReadInBoundedMemory) {
     ExtractRates(date, rates, TNumberFormat::French(), host);
     EXPECT_EQ(host.messages, (std::vector<TMessage>{{kUpdateErrorCaption, kTooFewRowsText, TMsgKind::Error}}));
     EXPECT_EQ(rates.size(), 31u);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory for a while
-    ASSERT_GE(before, 0) << "the memory use cannot be read here";
-    const long growthKb = PeakResidentKb() - before;
-    RecordProperty("peak_growth_kb", static_cast<int>(growthKb));
-    EXPECT_LT(growthKb, 16 * 1024) << "the memory grew with the line";
-#endif
+    ExpectPeakGrowthBelow(before, 16 * 1024, "the memory grew with the line");
 }
 
 TEST(LongLine, APageWithOneLineOf50MB) {

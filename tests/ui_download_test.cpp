@@ -528,12 +528,7 @@ TEST(Download, AFloodOfOutput) {
     ExpectNewRates(update);
     EXPECT_LE(Console().memoCmd->blockCount(), kalvores::kConsoleLines);
     EXPECT_TRUE(ConsoleShows("a line of the flood, written again and again\n"));
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory for a while
-    ASSERT_GE(rssBefore, 0) << "the memory use cannot be read here";
-    const long peakGrowthKb = PeakResidentKb() - rssBefore;
-    RecordProperty("peak_growth_kb", static_cast<int>(peakGrowthKb));
-    EXPECT_LT(peakGrowthKb, 64 * 1024) << "the memory grew with the output";
-#endif
+    ExpectPeakGrowthBelow(rssBefore, 64 * 1024, "the memory grew with the output");
 }
 
 // A script that returns to the interpreter without a marker, or that is not there at all, ends

@@ -1,6 +1,8 @@
 // Shared helpers of the tests; what differs between Windows and POSIX systems is at the end.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
@@ -244,5 +246,16 @@ void KillProcess(std::int64_t id) {
 std::string ConsoleCodePage(const std::string& utf8) { return utf8; }
 
 #endif
+
+void ExpectPeakGrowthBelow(long beforeKb, long limitKb, const char* what) {
+#if !defined(__SANITIZE_ADDRESS__)
+    ASSERT_GE(beforeKb, 0) << "the memory use cannot be read here";
+    const long growthKb = PeakResidentKb() - beforeKb;
+    ::testing::Test::RecordProperty("peak_growth_kb", static_cast<int>(growthKb));
+    EXPECT_LT(growthKb, limitKb) << what;
+#else
+    (void)beforeKb, (void)limitKb, (void)what;
+#endif
+}
 
 }  // namespace testing_support

@@ -60,6 +60,10 @@ std::string InOutMessage(const std::string& doing, const std::string& name, int 
 long ResidentKb();
 long PeakResidentKb();
 void RestartPeakResident();
+// Checks that the peak since RestartPeakResident() lies less than `limitKb` above `beforeKb`
+// (ResidentKb() then), and records the growth as the test's property "peak_growth_kb". Not under
+// AddressSanitizer, which keeps freed memory for a while.
+void ExpectPeakGrowthBelow(long beforeKb, long limitKb, const char* what);
 
 // Whether the process `id` is there and has not ended; ending it at once, as a crash would.
 bool ProcessRunning(std::int64_t id);
