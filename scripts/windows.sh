@@ -44,6 +44,12 @@ build() {
   local log=$build/build.log
   mkdir -p "$build"
   cmake --preset windows > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+  # The prefix is made and its Wine server started before the build: the build lists each test
+  # program's tests by running it under Wine, within a time limit that making a new prefix (one
+  # caller at a time, the others waiting) would use up.
+  local t=$SECONDS
+  sh "$build/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+  echo "Wine prefix ready in $(elapsed "$t")"
   if ! cmake --build --preset windows -j"$jobs" > "$log" 2>&1; then
     echo "The build failed; the end of $log:" >&2
     tail -n 80 "$log" >&2
