@@ -19,8 +19,10 @@ mkdir -p "$WINEPREFIX"
 (
     flock 9
     # 0: a server was started now; 2: one runs already.
-    if wineserver -p </dev/null >/dev/null 2>&1; then
-        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
+    # Neither the server nor the services that wineboot leaves running get the lock's descriptor:
+    # they outlive this call, and would hold the lock for as long as they run.
+    if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1 9>&-
     fi
 ) 9>"$WINEPREFIX.lock"
 # The libraries of a build tree that has no copies of them beside its programs.
