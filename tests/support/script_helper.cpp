@@ -72,9 +72,16 @@ void AwaitFile(const std::string& file) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     // A test that has ended removes its folder: the file can come no more, and a helper that
     // waited on would keep the test's output open to its end (Wine's processes inherit it).
+    // Under Wine the folder itself stays while it is this helper's current folder, emptied of
+    // the test's files (the script among them): an empty folder is as good as gone.
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
-    const auto folderGone = [&] { return !folder.empty() && !std::filesystem::exists(folder, error); };
+    const auto folderGone = [&] {
+        if (folder.empty()) return false;
+        if (!std::filesystem::exists(folder, error)) return true;
+        const bool empty = std::filesystem::is_empty(folder, error);
+        return !error && empty;
+    };
     while (!std::ifstream(file) && !folderGone() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
