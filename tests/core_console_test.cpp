@@ -243,7 +243,10 @@ TEST(TConsoleWatch, TheEndReportIsSeenAndNeverShown) {
         {"only the first counts", {lead + " 1\n" + lead + " 0\n"}, "", true, " 1"},
         {"the lead's beginning only", {"kalvores-end-0123 done\n"}, "kalvores-end-0123 done\n", false, ""},
         {"another lead", {"kalvores-end-fedcba9876543210 0\n"}, "kalvores-end-fedcba9876543210 0\n", false, ""},
-        {"a line ending like the lead's beginning, left open", {"look", " kalv"}, "look kalv", false, ""},
+        {"a line ending like the lead's beginning, left open", {"look", " kalv"}, "look ", false, ""},
+        // An update that ends at a marker may take its last text while the report's line is read.
+        {"the report's line still open", {"WGET error\r\n", "C:\\dir>" + lead + " 0"}, "WGET error\nC:\\dir>", false,
+         ""},
         {"a marker before the report", {"successfully downloaded\n" + lead + " 0\n"}, "successfully downloaded\n",
          true, " 0"},
     };

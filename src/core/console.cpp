@@ -141,8 +141,10 @@ std::string TConsoleWatch::TakeText(std::size_t maxBytes) {
     // The dropped text held the rest of the console's last line: end that line first.
     if (m_skipped && !m_consoleAtLineStart) text.push_back('\n');
     m_skipped = false;
-    std::size_t ready = m_pending.size() - UnfinishedSequence(m_pending);
-    if (maxBytes != std::string::npos) ready = std::min(ready, m_pending.size() - HeldBack());
+    // The tail that is, or may still become, the interpreter's report is held back even by the
+    // last take of an update: an update that ends at a marker may end while the report's line is
+    // half read, and what is held is dropped with the rest at the next Reset.
+    std::size_t ready = m_pending.size() - std::max(UnfinishedSequence(m_pending), HeldBack());
     if (ready > maxBytes) {
         ready = maxBytes;
         while (ready > 0 && IsContinuation(m_pending[ready])) --ready;

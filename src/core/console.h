@@ -64,7 +64,7 @@ public:
     // forgets it). It is made anew for every update and holds no marker, so no output can
     // forge it: only the interpreter's own line after the script holds it. From it to the end of
     // its line the text never reaches the console (the line itself ends there), so the tail of a
-    // line that could still become it is held back; TakeText with no limit gives that tail too.
+    // line that could still become it is held back, by every take.
     void SetEndLead(std::string lead) { m_endLead = std::move(lead); }
     // Whether a completed line has held the end lead, and what followed it on that line (the
     // script's exit status as the interpreter wrote it).
