@@ -12,11 +12,17 @@
 //       the program started waits for input, and prints two lines: "state: running" (or "state:
 //       ended, status N" when it ended before) and "folder: " with its current folder. Then ends
 //       every process of the job and waits for them. Exits with 0 when it printed, else 1.
+//       (Wine's shell gives no handle of the program that a shortcut starts: the program is then
+//       the job's process that runs the shortcut's target.)
+//
+// The job's processes end with this program in any case: none outlives it holding the test's
+// pipes.
 //
 // Every wait ends when its condition holds; its deadline (JOBRUN_DEADLINE_SECONDS, default 300)
 // is only against a hang.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -115,6 +121,51 @@ bool EndOthers(HANDLE job, HANDLE port, DWORD deadline, bool say) {
     return WaitForJobEmpty(job, port, deadline);
 }
 
+// The file a shortcut starts (empty when FILE is no shortcut or cannot be read).
+std::wstring TargetOf(const wchar_t* file) {
+    std::wstring target;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return target;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+        wchar_t path[MAX_PATH] = L"";
+        if (SUCCEEDED(persist->Load(file, STGM_READ)) && SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+            target = path;
+        persist->Release();
+    }
+    link->Release();
+    return target;
+}
+
+// The process of the job, other than this one, that runs `image` (compared as Windows does,
+// without regard to case), once it is there; null at the deadline. Wine's shell gives no process
+// handle for a shortcut that it opens, though the program runs, in this job.
+HANDLE WaitForProcessOf(HANDLE job, const std::wstring& image, DWORD deadline) {
+    const ULONGLONG end = GetTickCount64() + deadline;
+    std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + 1024 * sizeof(ULONG_PTR));
+    auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+    for (;;) {
+        if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()),
+                                      nullptr)) {
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+                const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
+                if (id == GetCurrentProcessId()) continue;
+                HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+                if (!process) continue;
+                wchar_t path[MAX_PATH] = L"";
+                DWORD size = MAX_PATH;
+                if (QueryFullProcessImageNameW(process, 0, path, &size) && lstrcmpiW(path, image.c_str()) == 0)
+                    return process;
+                CloseHandle(process);
+            }
+        }
+        if (GetTickCount64() >= end) return nullptr;
+        Sleep(50);  // a new process of the job is looked for again; the deadline is only against a hang
+    }
+}
+
 // The current folder of another process, read from its process parameters.
 std::wstring CurrentFolderOf(HANDLE process) {
     PROCESS_BASIC_INFORMATION basic{};
@@ -165,6 +216,11 @@ int main() {
     association.CompletionPort = port;
     if (port) SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &association, sizeof association);
     if (!AssignProcessToJobObject(job, GetCurrentProcess())) return Fail(L"AssignProcessToJobObject");
+    // Whatever way this program ends, nothing it started outlives it: the last handle of the job
+    // closes with this process, and the job's processes end then.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     if (!open) {
         std::wstring command;
@@ -196,8 +252,14 @@ int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (!ShellExecuteExW(&info)) return Fail(L"ShellExecuteEx");
     if (!info.hProcess) {
-        Print(L"jobrun: the shell gave no process for " + std::wstring(argv[2]));
-        return 1;
+        const std::wstring target = TargetOf(argv[2]);
+        if (!target.empty()) info.hProcess = WaitForProcessOf(job, target, deadline);
+        if (!info.hProcess) {
+            Print(L"jobrun: the shell gave no process for " + std::wstring(argv[2]) +
+                  (target.empty() ? L"" : L", and none of the job runs " + target));
+            EndOthers(job, port, deadline, true);
+            return 1;
+        }
     }
     WaitForInputIdle(info.hProcess, deadline);
     DWORD status = STILL_ACTIVE;
