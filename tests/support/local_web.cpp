@@ -131,7 +131,8 @@ void TLocalWeb::Handle(sockets::TSocket client) {
     }
     m_changed.notify_all();
     if (m_forwardPort != 0) {
-        sockets::SendAll(client, request.method == "CONNECT" ? Response(403, "Forbidden", "") : Forward(request));
+        sockets::SendAll(client, request.method == "CONNECT" ? Response(403, "Forbidden", "") : Forward(request),
+                         &m_stopping);
         return;
     }
     std::string answer;
@@ -154,14 +155,14 @@ void TLocalWeb::Handle(sockets::TSocket client) {
     while (!m_stopping && m_held.count(request.target) != 0) {
         if (sent + 1 < answer.size()) {
             lock.unlock();
-            if (!sockets::SendAll(client, answer.substr(sent, 1))) return;
+            if (!sockets::SendAll(client, answer.substr(sent, 1), &m_stopping)) return;
             ++sent;
             lock.lock();
         }
         m_changed.wait_for(lock, std::chrono::milliseconds(500));
     }
     lock.unlock();
-    sockets::SendAll(client, answer.substr(sent));
+    sockets::SendAll(client, answer.substr(sent), &m_stopping);
 }
 
 // The request to the test's server, by the path of its absolute address, with its user agent;
@@ -176,7 +177,7 @@ std::string TLocalWeb::Forward(const TWebRequest& request) {
     if (origin == sockets::kNoSocket) return Response(502, "Bad Gateway", "");
     std::string out = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!request.agent.empty()) out += "User-Agent: " + request.agent + "\r\n";
-    sockets::SendAll(origin, out + "\r\n");
+    sockets::SendAll(origin, out + "\r\n", &m_stopping);
     std::string answer;
     char buffer[4096];
     while (!m_stopping) {

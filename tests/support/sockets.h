@@ -2,6 +2,7 @@
 // loopback only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,9 @@ TSocket Connect(int port);
 bool Readable(TSocket socket, int waitMs);
 // Bytes received, 0 at the end, less on an error.
 int Receive(TSocket socket, char* buffer, int size);
-bool SendAll(TSocket socket, const std::string& bytes);
+// Sends all of `bytes`, in pieces as the socket takes them; false when the peer has gone, or
+// once `stopping` is set (a client that reads no more never holds the sender for good).
+bool SendAll(TSocket socket, const std::string& bytes, const std::atomic<bool>* stopping = nullptr);
 void Close(TSocket socket);
 
 }  // namespace testing_support::sockets

@@ -1,6 +1,9 @@
 #include "sockets.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,6 +20,9 @@ sockaddr_in Loopback(int port) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     return address;
 }
+
+constexpr int kSendWaitMs = 50;
+constexpr std::size_t kSendPiece = 64 * 1024;
 
 bool Wait(TSocket socket, int waitMs) {
     pollfd entry{static_cast<int>(socket), POLLIN, 0};
@@ -62,9 +68,15 @@ int Receive(TSocket socket, char* buffer, int size) {
     return static_cast<int>(recv(static_cast<int>(socket), buffer, static_cast<std::size_t>(size), 0));
 }
 
-bool SendAll(TSocket socket, const std::string& bytes) {
+bool SendAll(TSocket socket, const std::string& bytes, const std::atomic<bool>* stopping) {
     for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t sent = send(static_cast<int>(socket), bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (stopping && *stopping) return false;
+        // Sent only when the socket can take bytes (or has failed, which send then says).
+        pollfd entry{static_cast<int>(socket), POLLOUT, 0};
+        if (poll(&entry, 1, kSendWaitMs) <= 0) continue;
+        const std::size_t piece = std::min(bytes.size() - at, kSendPiece);
+        const ssize_t sent = send(static_cast<int>(socket), bytes.data() + at, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (sent <= 0) return false;
         at += static_cast<std::size_t>(sent);
     }

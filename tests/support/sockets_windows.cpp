@@ -1,5 +1,7 @@
 #include "sockets.h"
 
+#include <algorithm>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -26,6 +28,9 @@ sockaddr_in Loopback(int port) {
     address.sin_port = htons(static_cast<u_short>(port));
     return address;
 }
+
+constexpr int kSendWaitMs = 50;
+constexpr std::size_t kSendPiece = 64 * 1024;
 
 bool Wait(TSocket socket, int waitMs) {
     WSAPOLLFD entry{Raw(socket), POLLRDNORM, 0};
@@ -70,9 +75,19 @@ bool Readable(TSocket socket, int waitMs) { return Wait(socket, waitMs); }
 
 int Receive(TSocket socket, char* buffer, int size) { return recv(Raw(socket), buffer, size, 0); }
 
-bool SendAll(TSocket socket, const std::string& bytes) {
+bool SendAll(TSocket socket, const std::string& bytes, const std::atomic<bool>* stopping) {
+    // A send that the socket cannot take at once returns: a blocking one waits for a reader that
+    // may never come (and under Wine did not fail when the reader went away).
+    u_long nonBlocking = 1;
+    ioctlsocket(Raw(socket), FIONBIO, &nonBlocking);
     for (std::size_t at = 0; at < bytes.size();) {
-        const int sent = send(Raw(socket), bytes.data() + at, static_cast<int>(bytes.size() - at), 0);
+        if (stopping && *stopping) return false;
+        // Sent only when the socket can take bytes (or has failed, which send then says).
+        WSAPOLLFD entry{Raw(socket), POLLWRNORM, 0};
+        if (WSAPoll(&entry, 1, kSendWaitMs) <= 0) continue;
+        const int piece = static_cast<int>(std::min(bytes.size() - at, kSendPiece));
+        const int sent = send(Raw(socket), bytes.data() + at, piece, 0);
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (sent <= 0) return false;
         at += static_cast<std::size_t>(sent);
     }

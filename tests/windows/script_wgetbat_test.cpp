@@ -488,11 +488,6 @@ TEST(WgetBat, WithCurlThroughTheProxyOfTheInternetSettings) {
 // marker is the script's own last line, the real outcome, and no password reaches the console.
 TEST(WgetBat, WithCurlOnlyTheScriptSpeaksAndNoPasswordShows) {
     if (std::string(KALVORES_TEST_CURL).empty()) GTEST_SKIP() << "no curl.exe given to the tests";
-    // Under Wine this test has once not come back before its first run of the script (nothing
-    // of it written in 5 minutes); until that is understood it is run only where asked for.
-    if (std::getenv("KALVORES_TEST_CURL_HOSTILE") == nullptr) {
-        GTEST_SKIP() << "set KALVORES_TEST_CURL_HOSTILE=1 to run it (it once hung under Wine)";
-    }
     if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
     _putenv_s("HTTPS_PROXY", "");
     _putenv_s("HTTP_PROXY", "");
