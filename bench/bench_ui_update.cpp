@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "dialogs.h"
 #include "mainwindow.h"
 #include "startup.h"
 #include "consolewindow.h"
@@ -126,8 +128,34 @@ void RunTenSeconds(benchmark::State& state, const long& ticks) {
     state.counters["wakeups_per_s"] = static_cast<double>(WakeUps() - wakeUpsBefore) / wall;
 }
 
+// The dialogs answer at once, as in the window tests: a box would block the benchmark. Each one
+// is counted and said on standard error, so that a figure taken with one shown is known.
+class TAnsweringDialogs {
+public:
+    TAnsweringDialogs() : m_saved(Dialogs()) {
+        Dialogs().message = [this](const std::string& caption, const std::string& text, kalvores::TMsgKind, QWidget*) {
+            ++shown;
+            std::fprintf(stderr, "dialog: %s: %s\n", caption.c_str(), text.c_str());
+        };
+        Dialogs().errorReport = [this](const std::string& title, const std::string& text) {
+            ++shown;
+            std::fprintf(stderr, "error report: %s: %s\n", title.c_str(), text.c_str());
+            return TReportAnswer::Ok;
+        };
+    }
+    ~TAnsweringDialogs() { Dialogs() = m_saved; }
+    TAnsweringDialogs(const TAnsweringDialogs&) = delete;
+    TAnsweringDialogs& operator=(const TAnsweringDialogs&) = delete;
+
+    int shown = 0;
+
+private:
+    TDialogs m_saved;
+};
+
 // A working folder with the sample rates and a fake wget.sh, the three windows as the program
-// makes them, and the interpreter left to end by itself at the end.
+// makes them, and the interpreter left to end by itself at the end. The script, told to end,
+// ends without a marker: the update then fails, and its dialog answers at once.
 class TSession {
 public:
     explicit TSession(const std::string& script) : m_previous(fs::current_path()) {
@@ -150,7 +178,10 @@ public:
         fs::remove_all(m_dir, ec);
     }
 
+    int DialogsShown() const { return m_dialogs.shown; }
+
 private:
+    TAnsweringDialogs m_dialogs;
     fs::path m_previous;
     fs::path m_dir;
 };
@@ -174,6 +205,7 @@ void BM_UpdateWait(benchmark::State& state) {
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount() - 1;
         if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update waited");
     }
 }
 BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -238,6 +270,7 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount();
         if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update went on");
     }
 }
 BENCHMARK(BM_UpdateWithOutput)
