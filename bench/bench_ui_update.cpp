@@ -24,10 +24,10 @@
 #include <string>
 
 #include "core/console.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
+#include "gui/mainwindow.h"
+#include "gui/startup.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
 

@@ -28,8 +28,8 @@
 
 #include "core/console.h"
 #include "fake_script.h"
-#include "mainwindow.h"
-#include "consolewindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
 #include "platform/commandprocess.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"

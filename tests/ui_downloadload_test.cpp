@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fake_script.h"
-#include "mainwindow.h"
-#include "consolewindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/extraction.h"
-#include "mainwindow.h"
-#include "consolewindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"

@@ -18,7 +18,7 @@
 #include "core/ratefile.h"
 #include "extraction_support.h"
 #include "local_web.h"
-#include "mainwindow.h"
+#include "gui/mainwindow.h"
 #include "platform/commandprocess.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"

@@ -21,7 +21,7 @@
 
 #include "extraction_support.h"
 #include "fake_script.h"
-#include "mainwindow.h"
+#include "gui/mainwindow.h"
 #include "platform/commandprocess.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 namespace kalvores {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 namespace {
 

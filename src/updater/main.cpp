@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/extraction.h"
-#include "core/osfile.h"
+#include "platform/osfile.h"
 #include "core/ratefile.h"
-#include "update.h"
+#include "engine/update.h"
 #include "platform/commandprocess.h"
 #include "platform/consoleoutput.h"
 #include "platform/updatelock.h"

@@ -35,7 +35,7 @@
 #include "helpwindow.h"
 #include "placement.h"
 #include "core/ratefile.h"
-#include "ratewatch.h"
+#include "engine/ratewatch.h"
 #include "resultbox.h"
 #include "scale.h"
 #include "core/sorting.h"

@@ -23,7 +23,7 @@
 #include "core/extraction.h"
 #include "core/numformat.h"
 #include "platform/commandprocess.h"
-#include "update.h"
+#include "engine/update.h"
 
 class TRateFileWatch;
 class TfDownload;
