@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "engine/update.h"
 #include "gui/mainwindow.h"
 #include "gui/startup.h"
 #include "gui/consolewindow.h"
@@ -170,10 +171,10 @@ void BM_UpdateWait(benchmark::State& state) {
         RunUntil([] { return false; }, 300);
         if (Memo()->blockCount() < lines + 1) state.SkipWithError("the lines did not arrive");
 
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount() - 1;
-        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
     }
 }
 BENCHMARK(BM_UpdateWait)->Arg(0)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -234,10 +235,10 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         fDownload->AppendOutput(text);
         RunUntil([] { return false; }, 500);
 
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount();
-        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
     }
 }
 BENCHMARK(BM_UpdateWithOutput)
@@ -289,8 +290,8 @@ void BM_Flood(benchmark::State& state) {
             "echo 'successfully downloaded'");
         const long rssBefore = StatusKb("VmRSS:");
         { std::ofstream("/proc/self/clear_refs") << "5"; }
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] {
-            if (!fKalvores->CommandTimer()->isActive()) return;  // the last tick, with the extraction
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] {
+            if (!fKalvores->Update().CommandTimer()->isActive()) return;  // the last tick, with the extraction
             const auto now = Clock::now();
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
             last = now;
@@ -298,7 +299,7 @@ void BM_Flood(benchmark::State& state) {
         const auto start = Clock::now();
         last = start;
         fKalvores->Form().mFileUpdate->trigger();
-        RunUntil([] { return !fKalvores->CommandTimer()->isActive(); }, 300000);
+        RunUntil([] { return !fKalvores->Update().CommandTimer()->isActive(); }, 300000);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         state.counters["longest_tick_gap_ms"] = longestGap * 1000;

@@ -29,6 +29,7 @@
 
 #include "core/conversion.h"
 #include "dialogs.h"
+#include "engine/update.h"
 #include "fonts.h"
 #include "handlers.h"
 #include "consolewindow.h"
