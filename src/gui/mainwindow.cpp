@@ -193,11 +193,6 @@ void ShowCurrentMenuTitle(QMenuBar* bar) {
 
 }  // namespace
 
-kalvores::TNumberFormat SystemNumberFormat() {
-    const QLocale locale = QLocale::system();
-    return FormatFromSettings(S(locale.decimalPoint()), S(locale.groupSeparator()));
-}
-
 TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TfKalvores>()),
@@ -460,12 +455,6 @@ void TfKalvores::mOptionsConsoleClick() {
 }
 
 void TfKalvores::RunExtraction() { ExtractRates(RatesDate, Rates, m_format, *this); }
-
-namespace {
-
-constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
-
-}  // namespace
 
 QWidget* TfKalvores::UpdateDialogParent() {
     // The console that the update showed says why it failed: its dialog belongs to it, so that

@@ -22,6 +22,7 @@
 #include "core/devise.h"
 #include "core/extraction.h"
 #include "core/numformat.h"
+#include "engine/systemformat.h"
 
 class TRateFileWatch;
 class TUpdateEngine;
@@ -119,8 +120,6 @@ private:
 
 extern TfKalvores* fKalvores;
 
-// The separators of the user's regional settings, mapped by the core's rules.
-kalvores::TNumberFormat SystemNumberFormat();
 
 // Rewrite the title and the two tables of fKalvores.
 void FillGrids(const kalvores::TKalvores& rates, const std::string& ratesDate);

@@ -15,6 +15,8 @@
 #include "core/extraction.h"
 #include "platform/osfile.h"
 #include "core/ratefile.h"
+#include "core/texts.h"
+#include "engine/systemformat.h"
 #include "engine/update.h"
 #include "platform/commandprocess.h"
 #include "platform/consoleoutput.h"
@@ -40,8 +42,6 @@ enum TStatus : int {
 
 // How long the script may go on after its marker before it is ended with the program.
 constexpr int kLingerMs = 60 * 1000;
-
-constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
 
 // The help, with the platform's script, folder and console.
 std::string Help() {
@@ -183,7 +183,7 @@ int main(int argc, char* argv[]) {
         const QString folder = UserFolder();
         std::string reason;
         if (folder.isEmpty()) {
-            printer.Line(std::string(kUpdateErrorCaption) + " : Aucun dossier de l'utilisateur (HOME n'est pas défini).");
+            printer.Line(std::string(kUpdateErrorCaption) + " : " + kNoUserFolderText);
             return kFolderUnusable;
         }
         if (!PrepareUserFolder(folder, printer, reason) || !QDir::setCurrent(folder)) {
@@ -197,9 +197,7 @@ int main(int argc, char* argv[]) {
     }
 
     // The reload reads the rate file by the user's separators, as the window does.
-    const QLocale locale = QLocale::system();
-    const TNumberFormat format =
-        FormatFromSettings(locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString());
+    const TNumberFormat format = SystemNumberFormat();
 
     TConsoleHost host(printer);
     TUpdateEngine engine;
@@ -241,10 +239,10 @@ int main(int argc, char* argv[]) {
         const std::string written = std::to_string(rates.size()) + " kalvores du " + ratesDate + " écrites dans " +
                                     RateFilePath() + ".";
         switch (host.status) {
-            case kWritten: printer.Line("Mise-à-jour réussie : " + written); break;
-            case kWrittenWarned: printer.Line("Mise-à-jour faite avec un avertissement : " + written); break;
-            case kPageRefused: printer.Line("Mise-à-jour refusée : les kalvores précédentes restent dans " + RateFilePath() + "."); break;
-            default: printer.Line("Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."); break;
+            case kWritten: printer.Line(kUpdateDoneText + written); break;
+            case kWrittenWarned: printer.Line(kUpdateWarnedText + written); break;
+            case kPageRefused: printer.Line(kUpdateRefusedText + RateFilePath() + "."); break;
+            default: printer.Line(kUpdateInterruptedText); break;
         }
         finish(kWritten);
     });
