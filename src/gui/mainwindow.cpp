@@ -92,14 +92,14 @@ std::pair<QString, QString> TableNames(const TKalvores& rates, const std::string
         principalFirst = std::find(MainCodes.begin(), MainCodes.end(), rates[static_cast<std::size_t>(i)].Code) !=
                          MainCodes.end();
     }
-    if (principalFirst) return {QStringLiteral("Devises principales"), QStringLiteral("Autres devises")};
-    const QString order = sortKey == kSortDevise     ? QStringLiteral("tri par devise")
-                          : sortKey == kSortCurrency ? QStringLiteral("tri par monnaie")
-                          : sortKey == kSortCountry  ? QStringLiteral("tri par pays")
-                                                     : QStringLiteral("tri par défaut");
+    if (principalFirst) return {QString::fromUtf8(kPrincipalTableName), QString::fromUtf8(kOtherTableName)};
+    const QString order = QString::fromUtf8(sortKey == kSortDevise     ? kOrderDeviseName
+                                            : sortKey == kSortCurrency ? kOrderCurrencyName
+                                            : sortKey == kSortCountry  ? kOrderCountryName
+                                                                       : kOrderDefaultName);
     const auto places = [&](int first, int last) {
-        return first > last ? QStringLiteral("Aucune devise")
-                            : QStringLiteral("Devises %1 à %2, %3").arg(first).arg(last).arg(order);
+        return first > last ? QString::fromUtf8(kEmptyTableName)
+                            : QString::fromUtf8(kTablePartName).arg(first).arg(last).arg(order);
     };
     return {places(1, std::min(count, kGridRows)), places(kGridRows + 1, count)};
 }
@@ -240,7 +240,7 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     ShowCurrentMenuTitle(ui->mMenu);
     FitResult();
     // The pane that holds the tables and the conversion panel, as a screen reader names it.
-    ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
+    ui->centralwidget->setAccessibleName(QString::fromUtf8(kCentralName));
 
     m_rateWatch = new TRateFileWatch([this] { return m_update->HoldsLock(); }, this);
 

@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
         }
         if (!PrepareUserFolder(folder, printer, reason) || !QDir::setCurrent(folder)) {
             if (reason.empty()) {
-                reason = "Impossible d'entrer dans le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
+                reason = kCannotEnterFolder + QDir::toNativeSeparators(folder).toStdString() + "\"";
             }
             printer.Line(std::string(kUpdateErrorCaption) + " : " + AsSentence(reason));
             return kFolderUnusable;
@@ -254,8 +254,7 @@ int main(int argc, char* argv[]) {
         stopping = true;
         engine.EndHelpers();
         if (!done) {
-            printer.Line("Mise-à-jour arrêtée sur demande (" + name +
-                         ") : le script de téléchargement est arrêté, les kalvores restent inchangées.");
+            printer.Line(kStoppedLead + name + kStoppedRest);
             host.status = kStopped;
             done = true;
         }
