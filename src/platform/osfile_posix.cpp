@@ -1,5 +1,6 @@
 // The operating system's file calls (see osfile.h) on POSIX systems.
 #include "platform/osfile.h"
+#include "platform/osfile_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,15 +10,6 @@
 #include <unistd.h>
 
 namespace kalvores {
-
-namespace {
-
-// A UTF-8 name as the system's path type: wide on Windows, bytes elsewhere.
-std::filesystem::path PathOf(const std::string& fileName) {
-    return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
-}
-
-}  // namespace
 
 std::string SystemReason(unsigned long code) {
     const char* text = std::strerror(static_cast<int>(code));

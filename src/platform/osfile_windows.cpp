@@ -1,5 +1,6 @@
 // The operating system's file calls (see osfile.h) on Windows.
 #include "platform/osfile.h"
+#include "platform/osfile_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,15 +11,6 @@
 #include <windows.h>
 
 namespace kalvores {
-
-namespace {
-
-// A UTF-8 name as the system's path type: wide on Windows, bytes elsewhere.
-std::filesystem::path PathOf(const std::string& fileName) {
-    return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
-}
-
-}  // namespace
 
 std::string SystemReason(unsigned long code) {
     wchar_t* text = nullptr;
