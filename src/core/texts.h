@@ -1,7 +1,8 @@
 // The program's French texts, each written once: what its dialogs, its console and
 // kalvores-update's lines say, and the names that a screen reader gives the main window's parts.
 // The core, the platform layer, the engine, the windows and kalvores-update take them from here.
-// (The layouts' own captions live in resources/*.ui, the help texts beside their programs.)
+// (The layouts' own captions live in resources/*.ui; the reference tables of the currencies
+// and countries in devise.cpp and ecbpage.cpp.)
 #pragma once
 
 namespace kalvores {
@@ -76,5 +77,67 @@ inline constexpr const char* kOrderCurrencyName = "tri par monnaie";
 inline constexpr const char* kOrderCountryName = "tri par pays";
 inline constexpr const char* kOrderDefaultName = "tri par défaut";
 inline constexpr const char* kCentralName = "Cours et conversion";
+
+// kalvores-update's help: the usage, the platform's script name, how the folder is chosen, the
+// platform's user folder (kUserFolderHelpPosix, kUserFolderHelpWindows), the rest, and what the
+// platform says of the console (kConsoleHelpWindows; nothing elsewhere).
+inline constexpr const char* kUpdaterHelpUsage =
+    "Usage : kalvores-update [--user-folder | --seed-user-folder] [--scheduled]\n"
+    "\n"
+    "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
+    "sans fenêtre : lance le script de téléchargement du dossier des cours, ";
+inline constexpr const char* kUpdaterHelpFolder =
+    ",\n"
+    "affiche ce qu'il dit, puis écrit le nouveau kalvores.txt (l'ancien est gardé dans\n"
+    "kalvores.bak) et finit par une ligne qui dit le résultat.\n"
+    "\n"
+    "Le dossier des cours est le dossier courant, sauf avec :\n";
+inline constexpr const char* kUserFolderHelpPosix =
+    "  --user-folder  le dossier de l'utilisateur, celui de kalvores-launcher ($KALVORES_HOME,\n"
+    "                 sinon $XDG_DATA_HOME/kalvores, sinon ~/.local/share/kalvores), créé et garni\n";
+inline constexpr const char* kUserFolderHelpWindows =
+    "  --user-folder  le dossier de l'utilisateur, %APPDATA%\\Kalvores (celui du raccourci du\n"
+    "                 menu Démarrer), créé et garni\n";
+inline constexpr const char* kUpdaterHelpRest =
+    "                 au besoin des fichiers installés : un script de téléchargement que\n"
+    "                 Kalvores a livré et qui n'a pas été modifié y est remplacé par la\n"
+    "                 version installée ; tout autre fichier reste tel quel.\n"
+    "  --seed-user-folder\n"
+    "                 garnit ainsi le dossier de l'utilisateur, sans mise-à-jour.\n"
+    "\n"
+    "Autres options :\n"
+    "  --scheduled    pour un lancement planifié : des kalvores écrites avec un avertissement\n"
+    "                 finissent par le code 0 (au lieu de 1), la dernière ligne disant\n"
+    "                 toujours l'avertissement.\n"
+    "  --help         affiche cette aide.\n"
+    "\n"
+    "Codes de sortie :\n"
+    "  0   nouvelles kalvores écrites ;\n"
+    "  1   écrites, avec un avertissement (des lignes manquent ou sont en trop), 0 avec\n"
+    "      --scheduled ;\n"
+    "  2   téléchargement impossible, kalvores inchangées ;\n"
+    "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
+    "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
+    "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
+    "  6   mise-à-jour arrêtée sur demande (SIGTERM, SIGINT, Ctrl+C) avant d'écrire, fichiers inchangés ;\n"
+    "  64  mauvais usage (option inconnue).\n";
+inline constexpr const char* kConsoleHelpWindows =
+    "\n"
+    "Programme sans fenêtre de console, il écrit dans celle de l'invite de commandes qui le\n"
+    "lance, mais l'invite n'attend pas sa fin : « start /wait kalvores-update.exe » l'attend et\n"
+    "garde son code de sortie dans %ERRORLEVEL%, comme le fait de lui-même un fichier .bat.\n";
+
+// The names of Windows' requests to end, in kalvores-update's line (kStoppedLead).
+inline constexpr const char* kStopCtrlC = "Ctrl+C";
+inline constexpr const char* kStopCtrlBreak = "Ctrl+Attn";
+inline constexpr const char* kStopConsoleClosed = "la fermeture de la console";
+inline constexpr const char* kStopLogoff = "la fin de la session";
+inline constexpr const char* kStopShutdown = "l'arrêt du système";
+
+// The About box's text.
+inline constexpr const char* kAboutDescription =
+    "\"Kalvores\" est un convertisseur de kalvores, se basant sur les cours de change publiés ";
+inline constexpr const char* kAboutSource = "sur le site Web de la Banque de France (https://www.banque-france.fr).\r\r";
+inline constexpr const char* kAboutVersion = "Version 1.0, écrite par le projet Kalvores en 2026.";
 
 }  // namespace kalvores

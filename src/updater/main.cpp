@@ -45,40 +45,8 @@ constexpr int kLingerMs = 60 * 1000;
 
 // The help, with the platform's script, folder and console.
 std::string Help() {
-    return std::string("Usage : kalvores-update [--user-folder | --seed-user-folder] [--scheduled]\n"
-                       "\n"
-                       "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
-                       "sans fenêtre : lance le script de téléchargement du dossier des cours, ") +
-           DownloadScriptName() +
-           ",\n"
-           "affiche ce qu'il dit, puis écrit le nouveau kalvores.txt (l'ancien est gardé dans\n"
-           "kalvores.bak) et finit par une ligne qui dit le résultat.\n"
-           "\n"
-           "Le dossier des cours est le dossier courant, sauf avec :\n" +
-           UserFolderHelp() +
-           "                 au besoin des fichiers installés : un script de téléchargement que\n"
-           "                 Kalvores a livré et qui n'a pas été modifié y est remplacé par la\n"
-           "                 version installée ; tout autre fichier reste tel quel.\n"
-           "  --seed-user-folder\n"
-           "                 garnit ainsi le dossier de l'utilisateur, sans mise-à-jour.\n"
-           "\n"
-           "Autres options :\n"
-           "  --scheduled    pour un lancement planifié : des kalvores écrites avec un avertissement\n"
-           "                 finissent par le code 0 (au lieu de 1), la dernière ligne disant\n"
-           "                 toujours l'avertissement.\n"
-           "  --help         affiche cette aide.\n"
-           "\n"
-           "Codes de sortie :\n"
-           "  0   nouvelles kalvores écrites ;\n"
-           "  1   écrites, avec un avertissement (des lignes manquent ou sont en trop), 0 avec\n"
-           "      --scheduled ;\n"
-           "  2   téléchargement impossible, kalvores inchangées ;\n"
-           "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
-           "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
-           "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
-           "  6   mise-à-jour arrêtée sur demande (SIGTERM, SIGINT, Ctrl+C) avant d'écrire, fichiers inchangés ;\n"
-           "  64  mauvais usage (option inconnue).\n" +
-           ConsoleHelp();
+    return std::string(kUpdaterHelpUsage) + DownloadScriptName() + kUpdaterHelpFolder + UserFolderHelp() +
+           kUpdaterHelpRest + ConsoleHelp();
 }
 
 // Standard output (platform/consoleoutput.h says how it is written on each platform).
