@@ -25,11 +25,12 @@
 #include <string>
 
 #include "core/console.h"
-#include "dialogs.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
+#include "engine/update.h"
+#include "gui/dialogs.h"
+#include "gui/mainwindow.h"
+#include "gui/startup.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
 
@@ -201,10 +202,10 @@ void BM_UpdateWait(benchmark::State& state) {
         RunUntil([] { return false; }, 300);
         if (Memo()->blockCount() < lines + 1) state.SkipWithError("the lines did not arrive");
 
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount() - 1;
-        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
         if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update waited");
     }
 }
@@ -266,10 +267,10 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         fDownload->AppendOutput(text);
         RunUntil([] { return false; }, 500);
 
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount();
-        if (!fKalvores->CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
         if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update went on");
     }
 }
@@ -322,8 +323,8 @@ void BM_Flood(benchmark::State& state) {
             "echo 'successfully downloaded'");
         const long rssBefore = StatusKb("VmRSS:");
         { std::ofstream("/proc/self/clear_refs") << "5"; }
-        QObject::connect(fKalvores->CommandTimer(), &QTimer::timeout, [&] {
-            if (!fKalvores->CommandTimer()->isActive()) return;  // the last tick, with the extraction
+        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] {
+            if (!fKalvores->Update().CommandTimer()->isActive()) return;  // the last tick, with the extraction
             const auto now = Clock::now();
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
             last = now;
@@ -331,7 +332,7 @@ void BM_Flood(benchmark::State& state) {
         const auto start = Clock::now();
         last = start;
         fKalvores->Form().mFileUpdate->trigger();
-        RunUntil([] { return !fKalvores->CommandTimer()->isActive(); }, 300000);
+        RunUntil([] { return !fKalvores->Update().CommandTimer()->isActive(); }, 300000);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         state.counters["longest_tick_gap_ms"] = longestGap * 1000;

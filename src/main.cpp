@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "platform/fontsetup.h"
-#include "startup.h"
+#include "gui/startup.h"
 
 int main(int argc, char* argv[]) {
     TFontSetup fonts;  // while the application object opens the display

@@ -14,7 +14,7 @@
 #include "fake_script.h"
 #include "platform/commandprocess.h"
 #include "test_support.h"
-#include "update.h"
+#include "engine/update.h"
 
 using namespace testing_support;
 

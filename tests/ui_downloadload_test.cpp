@@ -14,9 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/update.h"
 #include "fake_script.h"
-#include "mainwindow.h"
-#include "consolewindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
@@ -29,7 +30,7 @@ namespace {
 
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
-bool Updating() { return fKalvores->CommandTimer()->isActive(); }
+bool Updating() { return fKalvores->Update().CommandTimer()->isActive(); }
 std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text().toStdString() : std::string();
@@ -58,7 +59,7 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
         },
         kHangMs));
     EXPECT_GE(fDownload->Form().memoCmd->blockCount(), 2000);
-    const std::int64_t child = fKalvores->CommandProcess()->ProcessId();
+    const std::int64_t child = fKalvores->Update().CommandProcess()->ProcessId();
 
     // The user works on while the update waits.
     QEventLoop{}.processEvents();

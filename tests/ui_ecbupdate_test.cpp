@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/extraction.h"
-#include "mainwindow.h"
-#include "consolewindow.h"
+#include "engine/update.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"
@@ -23,7 +24,7 @@ using kalvores::TMsgKind;
 
 namespace {
 
-bool Updating() { return fKalvores->CommandTimer()->isActive(); }
+bool Updating() { return fKalvores->Update().CommandTimer()->isActive(); }
 
 #if defined(_WIN32)
 

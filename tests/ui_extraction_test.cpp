@@ -13,7 +13,7 @@
 
 #include "core/extraction.h"
 #include "extraction_support.h"
-#include "mainwindow.h"
+#include "gui/mainwindow.h"
 #include "core/ratefile.h"
 #include "test_support.h"
 #include "ui_mainwindow.h"

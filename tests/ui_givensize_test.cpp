@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
-#include "placement.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
+#include "gui/placement.h"
 #include "core/ratefile.h"
-#include "scale.h"
+#include "gui/scale.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
 #include "ui_helpwindow.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
-#include "mainwindow.h"
-#include "helpwindow.h"
+#include "gui/dialogs.h"
+#include "gui/mainwindow.h"
+#include "gui/helpwindow.h"
 #include "ui_mainwindow.h"
 #include "ui_helpwindow.h"
 #include "ui_support.h"

@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
-#include "placement.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
+#include "gui/placement.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
 #include "ui_helpwindow.h"

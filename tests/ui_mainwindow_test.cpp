@@ -22,14 +22,14 @@
 #include <functional>
 #include <utility>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
 #include "core/ratefile.h"
 #include "platform/fontsetup.h"
-#include "startup.h"
+#include "gui/startup.h"
 #include "test_support.h"
-#include "textcell.h"
+#include "gui/textcell.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"
 

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <utility>
 
-#include "mainwindow.h"
-#include "resultbox.h"
+#include "gui/mainwindow.h"
+#include "gui/resultbox.h"
 #include "core/ratefile.h"
 #include "test_support.h"
 #include "ui_mainwindow.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
-#include "placement.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
+#include "gui/placement.h"
 #include "core/ratefile.h"
 #include "ui_support.h"
 

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "core/ratefile.h"
+#include "engine/update.h"
 #include "extraction_support.h"
 #include "local_web.h"
-#include "mainwindow.h"
+#include "gui/mainwindow.h"
 #include "platform/commandprocess.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"
@@ -214,7 +215,7 @@ TEST(RealDownload, TheLockAndTheOpenWindow) {
     TUpdater update;
     ASSERT_TRUE(RunUntil([&] { return server.Web().AwaitRequest("/ecb", 0); }, kHangMs)) << update.Output();
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
     EXPECT_EQ(dialogs.messages, (std::vector<TMessage>{{"Erreur mise-à-jour",
                                                        "Une mise-à-jour est déjà en cours dans ce dossier.",
                                                        kalvores::TMsgKind::Error}}));

@@ -24,14 +24,14 @@
 #include <tuple>
 #include <vector>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
-#include "placement.h"
-#include "ratetable.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
+#include "gui/placement.h"
+#include "gui/ratetable.h"
 #include "platform/dpiawareness.h"
 #include "core/ratefile.h"
-#include "scale.h"
+#include "gui/scale.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"
 #include "ui_helpwindow.h"

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
 #include "core/ratefile.h"
-#include "startup.h"
+#include "gui/startup.h"
 #include "test_support.h"
 #include "ui_mainwindow.h"
 #include "ui_consolewindow.h"

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/update.h"
 #include "extraction_support.h"
 #include "fake_script.h"
-#include "mainwindow.h"
+#include "gui/mainwindow.h"
 #include "platform/commandprocess.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
@@ -394,7 +395,7 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
 
     // The window's update is running: the program ends at once.
     Main().mFileUpdate->trigger();
-    ASSERT_TRUE(fKalvores->CommandTimer()->isActive());
+    ASSERT_TRUE(fKalvores->Update().CommandTimer()->isActive());
     {
         TUpdater update;
         EXPECT_EQ(update.Status(), 5) << update.Output();
@@ -412,7 +413,7 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
     TUpdater update;
     ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting"); }, kHangMs)) << update.Output();
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
     EXPECT_EQ(dialogs.messages, (std::vector<TMessage>{{"Erreur mise-à-jour",
                                                        "Une mise-à-jour est déjà en cours dans ce dossier.",
                                                        TMsgKind::Error}}));
@@ -437,7 +438,7 @@ TEST(Unattended, ALockThatCannotBeTakenIsAnUpdateError) {
     TDialogRecorder dialogs;
     TProgram program;
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Erreur mise-à-jour");
     EXPECT_TRUE(dialogs.messages[0].text.starts_with(text)) << dialogs.messages[0].text;
@@ -473,7 +474,7 @@ TEST(Unattended, AQueuedRunKeepsTheFolder) {
     WriteFile("go", "");
     // The first run's marker ends the update: the new rates show.
     ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() == kNewTitle; }, kHangMs));
-    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
     // The queued run goes on: the folder is still taken.
     ASSERT_TRUE(RunUntil([] { return Exists("running"); }, kHangMs));
     EXPECT_TRUE(fKalvores->Update().HoldsLock());
@@ -490,7 +491,7 @@ TEST(Unattended, AQueuedRunKeepsTheFolder) {
     EXPECT_FALSE(Exists("running"));
     EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
     lock.Release();
-    EXPECT_FALSE(fKalvores->CommandTimer()->isActive());
+    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.reports.empty());
 }

@@ -4,7 +4,7 @@
 
 #include "first_paint.h"
 #include "platform/fontsetup.h"
-#include "startup.h"
+#include "gui/startup.h"
 
 int main(int argc, char* argv[]) {
     TFontSetup fonts;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <random>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 namespace kalvores {
 

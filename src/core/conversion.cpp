@@ -1,12 +1,14 @@
 // The conversion (see conversion.h).
 #include "core/conversion.h"
 
+#include "core/texts.h"
+
 #include <cmath>
 
 namespace kalvores {
 
 namespace {
-constexpr const char* kInvalidData = "Données invalides";
+constexpr const char* kInvalidData = kInvalidDataCaption;
 
 // 1 for the euro, else the rate of the list; none when the list lacks a usable rate.
 std::optional<double> RateOf(std::string_view code, const TKalvores& rates) {
@@ -38,26 +40,26 @@ std::string Convert(std::string_view amountText, std::string_view fromCode, std:
                     const TKalvores& rates, TNumberFormat format, IMessages& messages) {
     const double amount = amountText.empty() ? 0.0 : ParseFloat(amountText, format);
     if (amount == 0) {
-        messages.ShowMessage(kInvalidData, "Il faut bien entrer un montant!", TMsgKind::Error);
+        messages.ShowMessage(kInvalidData, kNoAmountText, TMsgKind::Error);
         return {};
     }
     double result = amount;
     if (fromCode == toCode) {
         messages.ShowMessage(kInvalidData,
-                             "Pas sensé de convertir des " + std::string(fromCode) + " en " + std::string(toCode) + "!",
+                             kSameCurrencyLead + std::string(fromCode) + " en " + std::string(toCode) + "!",
                              TMsgKind::Warning);
     } else {
         for (std::string_view code : {fromCode, toCode}) {
             if (!RateOf(code, rates)) {
                 messages.ShowMessage(kInvalidData,
-                                     "Aucun cours valable pour la devise " + std::string(code) + "!",
+                                     kNoRateLead + std::string(code) + "!",
                                      TMsgKind::Error);
                 return {};
             }
         }
         result = (1 / *RateOf(fromCode, rates)) * amount * *RateOf(toCode, rates);
         if (!std::isfinite(result)) {
-            messages.ShowMessage(kInvalidData, "Le montant converti est trop grand pour être affiché!",
+            messages.ShowMessage(kInvalidData, kTooLargeText,
                                  TMsgKind::Error);
             return {};
         }

@@ -12,7 +12,7 @@
 
 #include "core/atomicfile.h"
 #include "core/numformat.h"
-#include "core/osfile.h"
+#include "platform/osfile.h"
 #include "core/textfile.h"
 
 namespace kalvores {

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/numformat.h"
 #include "core/textfile.h"
+#include "core/texts.h"
 
 namespace kalvores {
 
@@ -31,12 +32,6 @@ inline constexpr std::size_t kMaxPageLine = 64 * 1024;
 
 inline constexpr std::size_t kMinRows = 16;     // fewer: the page is refused
 inline constexpr std::size_t kExpectedRows = 31;  // also the most rows written
-
-inline constexpr const char* kUpdateErrorCaption = "Erreur mise-à-jour";
-inline constexpr const char* kUpdateWarningCaption = "Problème mise-à-jour";
-inline constexpr const char* kTooFewRowsText = "Le fichier téléchargé ne contient pas les données prévues!";
-inline constexpr const char* kMissingRowsText = "Le fichier téléchargé ne contient pas toutes les kalvores!";
-inline constexpr const char* kExtraRowsText = "Le fichier téléchargé contient des kalvores supplémentaires!";
 
 // The text of a cell line: every complete tag (a "<", the next ">", and what lies between)
 // removed, then every "#"; nothing trimmed.

@@ -9,7 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/osfile.h"
+#include "core/texts.h"
+#include "platform/osfile.h"
 
 namespace kalvores {
 
@@ -31,11 +32,10 @@ std::string FullPathOf(std::string_view fileName) {
 void RaiseInOutError(std::string_view what, std::string_view fileName, int errorNumber) {
     // The operations that the text-file layer names, and how the message says them.
     static constexpr std::pair<std::string_view, std::string_view> kDoing[] = {
-        {"open", "Impossible d'ouvrir le fichier"}, {"create", "Impossible de créer le fichier"},
-        {"read", "Impossible de lire le fichier"},  {"write", "Impossible d'écrire le fichier"},
-        {"close", "Impossible de fermer le fichier"},
+        {"open", kCannotOpenFile}, {"create", kCannotCreateFile}, {"read", kCannotReadFile},
+        {"write", kCannotWriteFile}, {"close", kCannotCloseFile},
     };
-    std::string_view doing = "Erreur d'entrée-sortie sur le fichier";
+    std::string_view doing = kInOutErrorOnFile;
     for (const auto& [key, text] : kDoing) {
         if (key == what) doing = text;
     }

@@ -14,7 +14,7 @@
 #include "core/console.h"
 #include "core/ecbpage.h"
 #include "core/extraction.h"
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 namespace {
 

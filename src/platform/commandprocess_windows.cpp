@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 using kalvores::SystemReason;
 

@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "core/osfile.h"
+#include "core/texts.h"
+#include "platform/osfile.h"
 
 namespace {
 
@@ -77,8 +78,5 @@ void WriteOutput(TOutputStream stream, const std::string& utf8) {
 }
 
 const char* ConsoleHelp() {
-    return "\n"
-           "Programme sans fenêtre de console, il écrit dans celle de l'invite de commandes qui le\n"
-           "lance, mais l'invite n'attend pas sa fin : « start /wait kalvores-update.exe » l'attend et\n"
-           "garde son code de sortie dans %ERRORLEVEL%, comme le fait de lui-même un fichier .bat.\n";
+    return kalvores::kConsoleHelpWindows;
 }

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "core/texts.h"
+
 namespace {
 
 std::function<void(const std::string&)>* g_stop = nullptr;
@@ -17,11 +19,11 @@ std::function<void(const std::string&)>* g_stop = nullptr;
 BOOL WINAPI Requested(DWORD event) {
     const char* name = nullptr;
     switch (event) {
-        case CTRL_C_EVENT: name = "Ctrl+C"; break;
-        case CTRL_BREAK_EVENT: name = "Ctrl+Attn"; break;
-        case CTRL_CLOSE_EVENT: name = "la fermeture de la console"; break;
-        case CTRL_LOGOFF_EVENT: name = "la fin de la session"; break;
-        case CTRL_SHUTDOWN_EVENT: name = "l'arrêt du système"; break;
+        case CTRL_C_EVENT: name = kalvores::kStopCtrlC; break;
+        case CTRL_BREAK_EVENT: name = kalvores::kStopCtrlBreak; break;
+        case CTRL_CLOSE_EVENT: name = kalvores::kStopConsoleClosed; break;
+        case CTRL_LOGOFF_EVENT: name = kalvores::kStopLogoff; break;
+        case CTRL_SHUTDOWN_EVENT: name = kalvores::kStopShutdown; break;
         default: return FALSE;
     }
     QCoreApplication* application = QCoreApplication::instance();

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <stdexcept>
 
+#include "core/texts.h"
+
+using namespace kalvores;
+
 QString TUpdateLock::PathIn(const QString& folder) {
     return QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QString::fromLatin1(kLockFile)));
 }
@@ -15,17 +19,16 @@ std::string Native(const QString& folder) { return QDir::toNativeSeparators(QDir
 }  // namespace
 
 void TUpdateLock::CannotOpen(const QString& folder, const std::string& reason) {
-    throw TUpdateLockError("Pas de mise-à-jour possible dans le dossier \"" + Native(folder) + "\" : son fichier " +
-                           kLockFile + " ne peut être ni créé ni ouvert (" + reason + ").");
+    throw TUpdateLockError(kNoUpdateInFolder + Native(folder) + kLockFileLead + kLockFile + kLockCannotOpen + reason +
+                           ").");
 }
 
 void TUpdateLock::CannotLock(const QString& folder, const std::string& reason) {
-    throw TUpdateLockError("Pas de mise-à-jour possible dans le dossier \"" + Native(folder) + "\" : son fichier " +
-                           kLockFile + " ne peut pas être verrouillé (" + reason + ").");
+    throw TUpdateLockError(kNoUpdateInFolder + Native(folder) + kLockFileLead + kLockFile + kLockCannotLock + reason +
+                           ").");
 }
 
 void TUpdateLock::LinkInTheWay(const QString& folder) {
     // The file in the way is named by its full path, as the text files' errors name theirs.
-    throw TUpdateLockError("Impossible d'ouvrir le fichier \"" + PathIn(folder).toStdString() +
-                           "\" : c'est un lien, et la mise-à-jour ne suit aucun lien.");
+    throw TUpdateLockError(std::string(kCannotOpenFile) + " \"" + PathIn(folder).toStdString() + kLockIsLink);
 }

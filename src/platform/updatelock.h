@@ -7,7 +7,6 @@
 #include <string>
 
 inline constexpr const char* kLockFile = "kalvores.lock";
-inline constexpr const char* kUpdateBusyText = "Une mise-à-jour est déjà en cours dans ce dossier.";
 
 // The lock of a folder cannot be taken (a read-only folder, no right to make the file, a lock
 // file that cannot be opened): what() is a French sentence that names the folder and gives the

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <cerrno>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 using kalvores::SystemReason;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/osfile.h"
+#include "platform/osfile.h"
 
 using kalvores::SystemReason;
 

@@ -11,6 +11,10 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include "core/texts.h"
+
+using namespace kalvores;
+
 namespace {
 
 bool ReadAll(const QString& path, QByteArray& bytes) {
@@ -51,7 +55,7 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 bool SeedUserFolder(const QString& folder, const TInstalledFiles& installed, QStringList& said,
                     std::string& reason) {
     if (!QDir().mkpath(folder)) {
-        reason = "Impossible de créer le dossier \"" + Shown(folder).toStdString() + "\"";
+        reason = kCannotMakeFolder + Shown(folder).toStdString() + "\"";
         return false;
     }
     const QString source = QDir::cleanPath(QDir(installed.folder).absolutePath());
@@ -78,7 +82,7 @@ bool SeedUserFolder(const QString& folder, const TInstalledFiles& installed, QSt
 
         if (shipped.value(name).contains(Sha256(current))) {
             if (WriteAll(to, fresh)) {
-                said << QStringLiteral("Le script %1 du dossier est remplacé par la version installée, plus récente : %2.")
+                said << QString::fromUtf8(kScriptReplacedText)
                             .arg(name, Shown(from));
             }
             continue;
@@ -88,8 +92,7 @@ bool SeedUserFolder(const QString& folder, const TInstalledFiles& installed, QSt
         const QByteArray freshSum = Sha256(fresh);
         QByteArray told;
         if (ReadAll(marker, told) && told.trimmed() == freshSum) continue;
-        said << QStringLiteral("Un %1 plus récent est installé : %2. Celui du dossier, %3, a été modifié et reste tel "
-                               "quel ; pour prendre le nouveau, remplacez-le par celui-là.")
+        said << QString::fromUtf8(kNewerScriptText)
                     .arg(name, Shown(from), Shown(to));
         if (!QFileInfo(marker).isSymLink()) WriteAll(marker, freshSum + '\n');
     }

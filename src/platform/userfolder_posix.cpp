@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include "core/texts.h"
+
 QString UserFolder() {
     const QString home = qEnvironmentVariable("KALVORES_HOME");
     if (!home.isEmpty()) return home;
@@ -22,6 +24,5 @@ TInstalledFiles InstalledFiles(const QString& programDir) {
 }
 
 const char* UserFolderHelp() {
-    return "  --user-folder  le dossier de l'utilisateur, celui de kalvores-launcher ($KALVORES_HOME,\n"
-           "                 sinon $XDG_DATA_HOME/kalvores, sinon ~/.local/share/kalvores), créé et garni\n";
+    return kalvores::kUserFolderHelpPosix;
 }

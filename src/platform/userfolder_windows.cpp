@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include "core/texts.h"
+
 QString UserFolder() {
     const QString appData = qEnvironmentVariable("APPDATA");
     return appData.isEmpty() ? QString() : QDir(appData).filePath(QStringLiteral("Kalvores"));
@@ -13,6 +15,5 @@ TInstalledFiles InstalledFiles(const QString& programDir) {
 }
 
 const char* UserFolderHelp() {
-    return "  --user-folder  le dossier de l'utilisateur, %APPDATA%\\Kalvores (celui du raccourci du\n"
-           "                 menu Démarrer), créé et garni\n";
+    return kalvores::kUserFolderHelpWindows;
 }

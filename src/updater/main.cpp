@@ -13,9 +13,11 @@
 #include <string>
 
 #include "core/extraction.h"
-#include "core/osfile.h"
+#include "platform/osfile.h"
 #include "core/ratefile.h"
-#include "update.h"
+#include "core/texts.h"
+#include "engine/systemformat.h"
+#include "engine/update.h"
 #include "platform/commandprocess.h"
 #include "platform/consoleoutput.h"
 #include "platform/updatelock.h"
@@ -41,44 +43,10 @@ enum TStatus : int {
 // How long the script may go on after its marker before it is ended with the program.
 constexpr int kLingerMs = 60 * 1000;
 
-constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
-
 // The help, with the platform's script, folder and console.
 std::string Help() {
-    return std::string("Usage : kalvores-update [--user-folder | --seed-user-folder] [--scheduled]\n"
-                       "\n"
-                       "Met à jour les kalvores (les cours de change) comme Fichier > « Mise-à-jour » de Kalvores,\n"
-                       "sans fenêtre : lance le script de téléchargement du dossier des cours, ") +
-           DownloadScriptName() +
-           ",\n"
-           "affiche ce qu'il dit, puis écrit le nouveau kalvores.txt (l'ancien est gardé dans\n"
-           "kalvores.bak) et finit par une ligne qui dit le résultat.\n"
-           "\n"
-           "Le dossier des cours est le dossier courant, sauf avec :\n" +
-           UserFolderHelp() +
-           "                 au besoin des fichiers installés : un script de téléchargement que\n"
-           "                 Kalvores a livré et qui n'a pas été modifié y est remplacé par la\n"
-           "                 version installée ; tout autre fichier reste tel quel.\n"
-           "  --seed-user-folder\n"
-           "                 garnit ainsi le dossier de l'utilisateur, sans mise-à-jour.\n"
-           "\n"
-           "Autres options :\n"
-           "  --scheduled    pour un lancement planifié : des kalvores écrites avec un avertissement\n"
-           "                 finissent par le code 0 (au lieu de 1), la dernière ligne disant\n"
-           "                 toujours l'avertissement.\n"
-           "  --help         affiche cette aide.\n"
-           "\n"
-           "Codes de sortie :\n"
-           "  0   nouvelles kalvores écrites ;\n"
-           "  1   écrites, avec un avertissement (des lignes manquent ou sont en trop), 0 avec\n"
-           "      --scheduled ;\n"
-           "  2   téléchargement impossible, kalvores inchangées ;\n"
-           "  3   page refusée (trop peu de lignes), anciennes kalvores gardées ;\n"
-           "  4   dossier ou fichiers inutilisables (dossier inaccessible, erreur de lecture ou d'écriture) ;\n"
-           "  5   une autre mise-à-jour est déjà en cours dans ce dossier ;\n"
-           "  6   mise-à-jour arrêtée sur demande (SIGTERM, SIGINT, Ctrl+C) avant d'écrire, fichiers inchangés ;\n"
-           "  64  mauvais usage (option inconnue).\n" +
-           ConsoleHelp();
+    return std::string(kUpdaterHelpUsage) + DownloadScriptName() + kUpdaterHelpFolder + UserFolderHelp() +
+           kUpdaterHelpRest + ConsoleHelp();
 }
 
 // Standard output (platform/consoleoutput.h says how it is written on each platform).
@@ -183,12 +151,12 @@ int main(int argc, char* argv[]) {
         const QString folder = UserFolder();
         std::string reason;
         if (folder.isEmpty()) {
-            printer.Line(std::string(kUpdateErrorCaption) + " : Aucun dossier de l'utilisateur (HOME n'est pas défini).");
+            printer.Line(std::string(kUpdateErrorCaption) + " : " + kNoUserFolderText);
             return kFolderUnusable;
         }
         if (!PrepareUserFolder(folder, printer, reason) || !QDir::setCurrent(folder)) {
             if (reason.empty()) {
-                reason = "Impossible d'entrer dans le dossier \"" + QDir::toNativeSeparators(folder).toStdString() + "\"";
+                reason = kCannotEnterFolder + QDir::toNativeSeparators(folder).toStdString() + "\"";
             }
             printer.Line(std::string(kUpdateErrorCaption) + " : " + AsSentence(reason));
             return kFolderUnusable;
@@ -197,9 +165,7 @@ int main(int argc, char* argv[]) {
     }
 
     // The reload reads the rate file by the user's separators, as the window does.
-    const QLocale locale = QLocale::system();
-    const TNumberFormat format =
-        FormatFromSettings(locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString());
+    const TNumberFormat format = SystemNumberFormat();
 
     TConsoleHost host(printer);
     TUpdateEngine engine;
@@ -241,10 +207,10 @@ int main(int argc, char* argv[]) {
         const std::string written = std::to_string(rates.size()) + " kalvores du " + ratesDate + " écrites dans " +
                                     RateFilePath() + ".";
         switch (host.status) {
-            case kWritten: printer.Line("Mise-à-jour réussie : " + written); break;
-            case kWrittenWarned: printer.Line("Mise-à-jour faite avec un avertissement : " + written); break;
-            case kPageRefused: printer.Line("Mise-à-jour refusée : les kalvores précédentes restent dans " + RateFilePath() + "."); break;
-            default: printer.Line("Mise-à-jour interrompue : le dossier ou ses fichiers ne sont pas utilisables."); break;
+            case kWritten: printer.Line(kUpdateDoneText + written); break;
+            case kWrittenWarned: printer.Line(kUpdateWarnedText + written); break;
+            case kPageRefused: printer.Line(kUpdateRefusedText + RateFilePath() + "."); break;
+            default: printer.Line(kUpdateInterruptedText); break;
         }
         finish(kWritten);
     });
@@ -256,8 +222,7 @@ int main(int argc, char* argv[]) {
         stopping = true;
         engine.EndHelpers();
         if (!done) {
-            printer.Line("Mise-à-jour arrêtée sur demande (" + name +
-                         ") : le script de téléchargement est arrêté, les kalvores restent inchangées.");
+            printer.Line(kStoppedLead + name + kStoppedRest);
             host.status = kStopped;
             done = true;
         }

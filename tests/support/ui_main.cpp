@@ -5,10 +5,10 @@
 #include <QAction>
 #include <QApplication>
 
-#include "mainwindow.h"
-#include "consolewindow.h"
-#include "helpwindow.h"
-#include "startup.h"
+#include "gui/mainwindow.h"
+#include "gui/consolewindow.h"
+#include "gui/helpwindow.h"
+#include "gui/startup.h"
 #include "ui_support.h"
 
 namespace testing_support {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/numformat.h"
-#include "dialogs.h"
+#include "gui/dialogs.h"
 #include "event_loop.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include "mainwindow.h"
 #include "consolewindow.h"
 #include "helpwindow.h"
-#include "update.h"
+#include "engine/update.h"
 
 // The resources are compiled into the static library of the windows, and nothing of the program
 // names them: without this call the linker leaves them out, and the icon with them. (At global

@@ -1,31 +1,16 @@
-// The operating system's file calls (see osfile.h).
-#include "core/osfile.h"
+// The operating system's file calls (see osfile.h) on Windows.
+#include "platform/osfile.h"
+#include "platform/osfile_path.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace kalvores {
-
-namespace {
-
-// A UTF-8 name as the system's path type: wide on Windows, bytes elsewhere.
-std::filesystem::path PathOf(const std::string& fileName) {
-    return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
-}
-
-}  // namespace
-
-#if defined(_WIN32)
 
 std::string SystemReason(unsigned long code) {
     wchar_t* text = nullptr;
@@ -119,57 +104,6 @@ std::string MoveReplacing(const std::string& from, const std::string& to) {
     return SystemReason(GetLastError());
 }
 
-#else
-
-std::string SystemReason(unsigned long code) {
-    const char* text = std::strerror(static_cast<int>(code));
-    return text != nullptr && *text != '\0' ? text : "error " + std::to_string(code);
-}
-
-std::FILE* OpenFile(const std::string& fileName, const char* mode) { return std::fopen(fileName.c_str(), mode); }
-
-int SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0 ? 0 : (errno != 0 ? errno : EIO); }
-
-std::FILE* CreateNewFile(const std::string& fileName) {
-    // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so where O_EXCL is weak
-    // (some network file systems).
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int error = errno != 0 ? errno : ENOMEM;
-        ::close(fd);
-        ::unlink(fileName.c_str());
-        errno = error;
-    }
-    return file;
-}
-
-unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
-
-std::string MoveReplacing(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) return std::strerror(errno);
-    // Makes the rename itself durable. Best effort: some file systems refuse fsync on a folder,
-    // and by now the target is complete under one of its two names whatever happens.
-    std::filesystem::path folder = PathOf(to).parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return {};
-}
-
-#endif
-
-void RemoveFile(const std::string& fileName) {
-    std::error_code ec;
-    std::filesystem::remove(PathOf(fileName), ec);
-}
-
-#if defined(_WIN32)
-
 std::string ConsoleText(const std::string& utf8) {
     UINT codePage = GetConsoleOutputCP();
     if (codePage == 0) codePage = GetOEMCP();
@@ -185,11 +119,5 @@ std::string ConsoleText(const std::string& utf8) {
     WideCharToMultiByte(codePage, 0, text.data(), wide, bytes.data(), length, nullptr, nullptr);
     return bytes;
 }
-
-#else
-
-std::string ConsoleText(const std::string& utf8) { return utf8; }
-
-#endif
 
 }  // namespace kalvores

@@ -1,5 +1,6 @@
-// The operating system's file calls that differ between Windows and POSIX systems; the only place
-// of the core that knows which one it runs on. Names are UTF-8 throughout.
+// The operating system's file calls that differ between Windows and POSIX systems, which the core
+// and the programs use, per platform (osfile_windows.cpp, osfile_posix.cpp). Names are UTF-8
+// throughout.
 #pragma once
 
 #include <cstdio>

@@ -29,13 +29,14 @@
 
 #include "core/conversion.h"
 #include "dialogs.h"
+#include "engine/update.h"
 #include "fonts.h"
 #include "handlers.h"
 #include "consolewindow.h"
 #include "helpwindow.h"
 #include "placement.h"
 #include "core/ratefile.h"
-#include "ratewatch.h"
+#include "engine/ratewatch.h"
 #include "resultbox.h"
 #include "scale.h"
 #include "core/sorting.h"
@@ -91,14 +92,14 @@ std::pair<QString, QString> TableNames(const TKalvores& rates, const std::string
         principalFirst = std::find(MainCodes.begin(), MainCodes.end(), rates[static_cast<std::size_t>(i)].Code) !=
                          MainCodes.end();
     }
-    if (principalFirst) return {QStringLiteral("Devises principales"), QStringLiteral("Autres devises")};
-    const QString order = sortKey == kSortDevise     ? QStringLiteral("tri par devise")
-                          : sortKey == kSortCurrency ? QStringLiteral("tri par monnaie")
-                          : sortKey == kSortCountry  ? QStringLiteral("tri par pays")
-                                                     : QStringLiteral("tri par défaut");
+    if (principalFirst) return {QString::fromUtf8(kPrincipalTableName), QString::fromUtf8(kOtherTableName)};
+    const QString order = QString::fromUtf8(sortKey == kSortDevise     ? kOrderDeviseName
+                                            : sortKey == kSortCurrency ? kOrderCurrencyName
+                                            : sortKey == kSortCountry  ? kOrderCountryName
+                                                                       : kOrderDefaultName);
     const auto places = [&](int first, int last) {
-        return first > last ? QStringLiteral("Aucune devise")
-                            : QStringLiteral("Devises %1 à %2, %3").arg(first).arg(last).arg(order);
+        return first > last ? QString::fromUtf8(kEmptyTableName)
+                            : QString::fromUtf8(kTablePartName).arg(first).arg(last).arg(order);
     };
     return {places(1, std::min(count, kGridRows)), places(kGridRows + 1, count)};
 }
@@ -192,11 +193,6 @@ void ShowCurrentMenuTitle(QMenuBar* bar) {
 
 }  // namespace
 
-kalvores::TNumberFormat SystemNumberFormat() {
-    const QLocale locale = QLocale::system();
-    return FormatFromSettings(S(locale.decimalPoint()), S(locale.groupSeparator()));
-}
-
 TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TfKalvores>()),
@@ -244,7 +240,7 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     ShowCurrentMenuTitle(ui->mMenu);
     FitResult();
     // The pane that holds the tables and the conversion panel, as a screen reader names it.
-    ui->centralwidget->setAccessibleName(QStringLiteral("Cours et conversion"));
+    ui->centralwidget->setAccessibleName(QString::fromUtf8(kCentralName));
 
     m_rateWatch = new TRateFileWatch([this] { return m_update->HoldsLock(); }, this);
 
@@ -459,12 +455,6 @@ void TfKalvores::mOptionsConsoleClick() {
 }
 
 void TfKalvores::RunExtraction() { ExtractRates(RatesDate, Rates, m_format, *this); }
-
-namespace {
-
-constexpr const char* kDownloadFailedText = "Pas possible de télécharger les kalvores actuelles!";
-
-}  // namespace
 
 QWidget* TfKalvores::UpdateDialogParent() {
     // The console that the update showed says why it failed: its dialog belongs to it, so that

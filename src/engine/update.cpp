@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/ratefile.h"
+#include "core/texts.h"
 
 using namespace kalvores;
 
@@ -94,7 +95,7 @@ void TUpdateEngine::StartDownload() {
     const QString script = ScriptPath();
     if (!QFileInfo(script).isFile()) {
         Stop();
-        emit Output("Script de téléchargement introuvable: " + script.toStdString() + "\n");
+        emit Output(kScriptMissingText + script.toStdString() + "\n");
         Finish(false);
         return;
     }

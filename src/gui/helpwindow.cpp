@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <utility>
 
+#include "core/texts.h"
 #include "dialogs.h"
 #include "fonts.h"
 #include "handlers.h"
@@ -49,9 +50,5 @@ void TfHelp::btCloseClick() {
 }
 
 std::string AboutText() {
-    static constexpr const char* kDescription =
-        "\"Kalvores\" est un convertisseur de kalvores, se basant sur les cours de change publiés ";
-    static constexpr const char* kSource = "sur le site Web de la Banque de France (https://www.banque-france.fr).\r\r";
-    static constexpr const char* kVersion = "Version 1.0, écrite par le projet Kalvores en 2026.";
-    return std::string(kDescription) + kSource + kVersion;
+    return std::string(kalvores::kAboutDescription) + kalvores::kAboutSource + kalvores::kAboutVersion;
 }

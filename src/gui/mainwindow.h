@@ -22,10 +22,10 @@
 #include "core/devise.h"
 #include "core/extraction.h"
 #include "core/numformat.h"
-#include "platform/commandprocess.h"
-#include "update.h"
+#include "engine/systemformat.h"
 
 class TRateFileWatch;
+class TUpdateEngine;
 class TfDownload;
 class TfHelp;
 
@@ -74,12 +74,9 @@ public:
     const std::string& SortKeyText() const { return SortKey; }
     kalvores::TNumberFormat NumberFormat() const { return m_format; }
     void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
+    // The update's engine that the start sequence handed the window (tests and benchmarks work
+    // the interpreter, the timer and the console watch through it).
     TUpdateEngine& Update() { return *m_update; }
-    TCommandProcess* CommandProcess() const { return m_update->CommandProcess(); }
-    QTimer* CommandTimer() const { return m_update->CommandTimer(); }
-    kalvores::TConsoleWatch& ConsoleWatch() { return m_update->ConsoleWatch(); }
-    // The window as the extraction sees it, for the tests.
-    kalvores::IExtractHost& ExtractHost() { return *this; }
 
     // Turns the downloaded page into the new rate file and shows it (after a successful download).
     void RunExtraction();
@@ -123,8 +120,6 @@ private:
 
 extern TfKalvores* fKalvores;
 
-// The separators of the user's regional settings, mapped by the core's rules.
-kalvores::TNumberFormat SystemNumberFormat();
 
 // Rewrite the title and the two tables of fKalvores.
 void FillGrids(const kalvores::TKalvores& rates, const std::string& ratesDate);
