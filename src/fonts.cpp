@@ -61,8 +61,12 @@ QFont WithLetterHeight(QFont font, int cellHeight) {
     // Measured on a copy of the face as loaded at the font's own size, made large (QRawFont): a
     // font of a new size goes through the font configuration's whole match, milliseconds each
     // at the start, where the copy only sets up the face's scale.
+    // The regular face's, which the windows have loaded already, for the bold too: a family's
+    // capitals are as tall in each weight (DejaVu Sans, Noto Sans and Cantarell alike).
     constexpr int kProbePixels = 100;
-    QRawFont probe = QRawFont::fromFont(font);
+    QFont regular(font);
+    regular.setBold(false);
+    QRawFont probe = QRawFont::fromFont(regular);
     if (!probe.isValid()) return WithCellHeight(font, cellHeight);
     probe.setPixelSize(kProbePixels);
     const qreal capPerPixel = probe.capHeight() / kProbePixels;
