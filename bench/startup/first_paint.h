@@ -1,5 +1,7 @@
 // The probe of the start-up measure: at the first paint of the watched window it prints the
-// CLOCK_MONOTONIC time in nanoseconds on standard output and ends the event loop.
+// CLOCK_MONOTONIC time and the processor time the process has used so far (all its threads,
+// CLOCK_PROCESS_CPUTIME_ID), both in nanoseconds, on one line of standard output, and ends the
+// event loop.
 #pragma once
 
 #include <QCoreApplication>
@@ -24,7 +26,10 @@ public:
                 [] {
                     timespec now{};
                     clock_gettime(CLOCK_MONOTONIC, &now);
-                    std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                    timespec used{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+                    std::printf("%lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                                static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec);
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 },

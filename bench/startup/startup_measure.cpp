@@ -1,8 +1,9 @@
 // The start-up measure: starts the program and the bare Qt window alternately (each first in
 // every other pair), each in a fresh folder holding the sample kalvores.txt, and times each
 // from just before fork/exec to the first paint of its main window (the time the child
-// prints). Prints every run, both medians and their ratio. Needs an X display
-// (scripts/bench.sh runs it under Xvfb).
+// prints). Prints every run, both medians and their ratio; and the processor time each has used
+// by its first paint (all its threads), which a loaded machine inflates far less than the
+// elapsed time, with its ratio. Needs an X display (scripts/bench.sh runs it under Xvfb).
 //
 //     startup_measure [runs]      (default 21, at least 10)
 #include <poll.h>
@@ -34,8 +35,9 @@ long long NowNs() {
 }
 
 struct TStart {
-    double paintMs;  // from just before fork to the first paint
-    double cpuMs;    // processor time of the child's whole run (user and system)
+    double paintMs;       // from just before fork to the first paint
+    double paintCpuMs;    // processor time of the child up to its first paint (all its threads)
+    double cpuMs;         // processor time of the child's whole run (user and system)
 };
 
 // One start of `program` in a fresh folder, or none when it failed.
@@ -96,9 +98,15 @@ std::optional<TStart> TimeOneStart(const std::string& program) {
         std::fprintf(stderr, "%s: printed no time (exit status %d)\n", program.c_str(), status);
         return std::nullopt;
     }
-    const long long painted = std::atoll(text.c_str());
+    long long painted = 0;
+    long long paintCpu = 0;
+    if (std::sscanf(text.c_str(), "%lld %lld", &painted, &paintCpu) != 2) {
+        std::fprintf(stderr, "%s: printed no times (%s)\n", program.c_str(), text.c_str());
+        return std::nullopt;
+    }
     const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
-    return TStart{static_cast<double>(painted - start) / 1e6, ms(usage.ru_utime) + ms(usage.ru_stime)};
+    return TStart{static_cast<double>(painted - start) / 1e6, static_cast<double>(paintCpu) / 1e6,
+                  ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values) {
@@ -124,7 +132,7 @@ int main(int argc, char* argv[]) {
 
     const std::string programs[2] = {KALVORES_STARTUP_PROGRAM, KALVORES_STARTUP_BARE};
     const char* names[2] = {"kalvores", "bare Qt window"};
-    std::vector<double> paint[2], cpu[2], ratios;
+    std::vector<double> paint[2], paintCpu[2], cpu[2], ratios, cpuRatios;
     // One start of each first, not counted: it loads the libraries and fonts into the page cache.
     for (const std::string& program : programs) {
         if (!TimeOneStart(program)) return 1;
@@ -136,11 +144,14 @@ int main(int argc, char* argv[]) {
             const std::optional<TStart> start = TimeOneStart(programs[k]);
             if (!start) return 1;
             paint[k].push_back(start->paintMs);
+            paintCpu[k].push_back(start->paintCpuMs);
             cpu[k].push_back(start->cpuMs);
         }
         ratios.push_back(paint[0].back() / paint[1].back());
-        std::printf("run %2d: kalvores %7.2f ms (cpu %6.2f)   bare %7.2f ms (cpu %6.2f)\n", i + 1, paint[0].back(),
-                    cpu[0].back(), paint[1].back(), cpu[1].back());
+        cpuRatios.push_back(paintCpu[0].back() / paintCpu[1].back());
+        std::printf("run %2d: kalvores %7.2f ms (cpu %6.2f by the paint, %6.2f in all)   bare %7.2f ms (cpu %6.2f, %6.2f)\n",
+                    i + 1, paint[0].back(), paintCpu[0].back(), cpu[0].back(), paint[1].back(), paintCpu[1].back(),
+                    cpu[1].back());
     }
     double medians[2];
     for (int k = 0; k < 2; ++k) {
@@ -150,7 +161,10 @@ int main(int argc, char* argv[]) {
                     *std::max_element(paint[k].begin(), paint[k].end()), runs, Median(cpu[k]));
     }
     if (runtime.find("XXXXXX") == std::string::npos) fs::remove_all(runtime);
-    std::printf("start-up ratio kalvores / bare: %.3f of the medians, %.3f median run by run (target: at most 1.10)\n",
+    std::printf("start-up ratio kalvores / bare: %.3f of the medians, %.3f median run by run (target: at most 1.05)\n",
                 medians[0] / medians[1], Median(ratios));
+    std::printf("processor time by the first paint: kalvores median %.2f ms, bare %.2f ms; ratio %.3f of the medians, "
+                "%.3f median run by run\n",
+                Median(paintCpu[0]), Median(paintCpu[1]), Median(paintCpu[0]) / Median(paintCpu[1]), Median(cpuRatios));
     return 0;
 }
