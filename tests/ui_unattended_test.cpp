@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -321,6 +322,18 @@ TEST(Unattended, SeedingTheUserFolderOnly) {
 }
 #endif
 
+namespace {
+
+// The process id that the script's lingering child wrote into child.pid, 0 while it cannot be
+// read whole (under Wine the file has been seen there before it could be opened).
+std::int64_t LingererId() {
+    std::ifstream in("child.pid", std::ios::binary);
+    long long id = 0;
+    return in >> id ? id : 0;
+}
+
+}  // namespace
+
 // The lock is the system's: a holder killed in the middle of its update leaves the folder free.
 // Its script and the script's download end with it, even killed: they can spoil no later update.
 TEST(Unattended, AKilledUpdateEndsItsScriptAndLeavesTheFolderFree) {
@@ -328,8 +341,8 @@ TEST(Unattended, AKilledUpdateEndsItsScriptAndLeavesTheFolderFree) {
     MakeFolder(TFakeScript().Print("waiting").Linger("child.pid").Copy("page.src", "kalvores.tmp").Print(kSuccess));
     const std::string former = ReadFile(kalvores::kRateFile);
     TUpdater first;
-    ASSERT_TRUE(RunUntil([&] { return first.Shows("waiting") && Exists("child.pid"); }, kHangMs)) << first.Output();
-    const std::int64_t child = std::stoll(ReadFile("child.pid"));
+    std::int64_t child = 0;
+    ASSERT_TRUE(RunUntil([&] { return first.Shows("waiting") && (child = LingererId()) > 0; }, kHangMs)) << first.Output();
     EXPECT_TRUE(ProcessRunning(child));
     {
         TUpdater second;
@@ -367,8 +380,9 @@ TEST(Unattended, AnUpdateToldToEndSaysSo) {
         MakeFolder(TFakeScript().Print("waiting").Linger("child.pid").Copy("page.src", "kalvores.tmp").Print(kSuccess));
         const std::string former = ReadFile(kalvores::kRateFile);
         TUpdater update;
-        ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting") && Exists("child.pid"); }, kHangMs)) << update.Output();
-        const std::int64_t child = std::stoll(ReadFile("child.pid"));
+        std::int64_t child = 0;
+        ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting") && (child = LingererId()) > 0; }, kHangMs))
+            << update.Output();
         if (!AskToEnd(update.Process().processId(), request)) GTEST_SKIP() << "no such request on this system";
         EXPECT_EQ(update.Status(), 6) << update.Output();
         EXPECT_EQ(update.Lines().back(),
