@@ -202,10 +202,10 @@ void BM_UpdateWait(benchmark::State& state) {
         RunUntil([] { return false; }, 300);
         if (Memo()->blockCount() < lines + 1) state.SkipWithError("the lines did not arrive");
 
-        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(UpdateEngine().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount() - 1;
-        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!UpdateEngine().CommandTimer()->isActive()) state.SkipWithError("the update ended");
         if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update waited");
     }
 }
@@ -267,10 +267,10 @@ void BM_UpdateWithOutput(benchmark::State& state) {
         fDownload->AppendOutput(text);
         RunUntil([] { return false; }, 500);
 
-        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(UpdateEngine().CommandTimer(), &QTimer::timeout, [&] { ++ticks; });
         RunTenSeconds(state, ticks);
         state.counters["console_lines"] = Memo()->blockCount();
-        if (!fKalvores->Update().CommandTimer()->isActive()) state.SkipWithError("the update ended");
+        if (!UpdateEngine().CommandTimer()->isActive()) state.SkipWithError("the update ended");
         if (session.DialogsShown() > 0) state.SkipWithError("a dialog came while the update went on");
     }
 }
@@ -323,8 +323,8 @@ void BM_Flood(benchmark::State& state) {
             "echo 'successfully downloaded'");
         const long rssBefore = StatusKb("VmRSS:");
         { std::ofstream("/proc/self/clear_refs") << "5"; }
-        QObject::connect(fKalvores->Update().CommandTimer(), &QTimer::timeout, [&] {
-            if (!fKalvores->Update().CommandTimer()->isActive()) return;  // the last tick, with the extraction
+        QObject::connect(UpdateEngine().CommandTimer(), &QTimer::timeout, [&] {
+            if (!UpdateEngine().CommandTimer()->isActive()) return;  // the last tick, with the extraction
             const auto now = Clock::now();
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
             last = now;
@@ -332,7 +332,7 @@ void BM_Flood(benchmark::State& state) {
         const auto start = Clock::now();
         last = start;
         fKalvores->Form().mFileUpdate->trigger();
-        RunUntil([] { return !fKalvores->Update().CommandTimer()->isActive(); }, 300000);
+        RunUntil([] { return !UpdateEngine().CommandTimer()->isActive(); }, 300000);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         state.counters["longest_tick_gap_ms"] = longestGap * 1000;

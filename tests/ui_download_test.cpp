@@ -30,6 +30,7 @@
 #include "engine/update.h"
 #include "fake_script.h"
 #include "gui/mainwindow.h"
+#include "gui/startup.h"
 #include "gui/consolewindow.h"
 #include "platform/commandprocess.h"
 #include "core/ratefile.h"
@@ -53,7 +54,7 @@ void RunFor(int ms) { RunUntil([] { return false; }, ms); }
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
 Ui::TfDownload& Console() { return fDownload->Form(); }
-bool Updating() { return fKalvores->Update().CommandTimer()->isActive(); }
+bool Updating() { return UpdateEngine().CommandTimer()->isActive(); }
 std::string ConsoleText() { return fDownload->ConsoleText(); }
 bool ConsoleShows(const std::string& text) { return ConsoleText().find(text) != std::string::npos; }
 bool Exists(const std::string& name) { return std::filesystem::exists(name); }
@@ -241,10 +242,10 @@ TEST(Download, ASecondUpdateWhileTheFirstRuns) {
                            .AppendLine("ends.log", "y"));
     Update();
     ASSERT_TRUE(RunUntil([] { return ConsoleShows("run 1 started"); }, kHangMs));
-    const std::int64_t child = fKalvores->Update().CommandProcess()->ProcessId();
+    const std::int64_t child = UpdateEngine().CommandProcess()->ProcessId();
     Update();
     EXPECT_EQ(ConsoleText(), "");
-    EXPECT_EQ(fKalvores->Update().CommandProcess()->ProcessId(), child);
+    EXPECT_EQ(UpdateEngine().CommandProcess()->ProcessId(), child);
     EXPECT_TRUE(Updating());
     LetTheScriptGoOn();
     ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
@@ -254,7 +255,7 @@ TEST(Download, ASecondUpdateWhileTheFirstRuns) {
     EXPECT_EQ(LineCount("runs.log"), 2);
     RunFor(100);
     EXPECT_EQ(update.dialogs.messages.size(), 1u);
-    EXPECT_EQ(fKalvores->Update().CommandProcess()->ProcessId(), child);
+    EXPECT_EQ(UpdateEngine().CommandProcess()->ProcessId(), child);
 }
 
 // Output that arrives after an update has ended belongs to it: a late marker does not end the
@@ -427,7 +428,7 @@ TEST(Download, TextTypedIntoTheConsoleCounts) {
 // An interpreter that cannot be started: the error report, and no update begins.
 TEST(Download, AnInterpreterThatCannotStart) {
     TUpdateCase update(TFakeScript().Print("successfully downloaded"));
-    fKalvores->Update().CommandProcess()->SetProgram(QStringLiteral("/nonexistent/interpreter"));
+    UpdateEngine().CommandProcess()->SetProgram(QStringLiteral("/nonexistent/interpreter"));
     Update();
     EXPECT_EQ(update.dialogs.reports.size(), 1u);
     EXPECT_FALSE(Updating());
@@ -439,8 +440,8 @@ TEST(Download, AnInterpreterThatCannotStart) {
 TEST(Download, EndingTheProgramLeavesTheInterpreterAlone) {
     TUpdateCase update(TFakeScript().AwaitFile("go").AppendLine("finished.txt", "finished"));
     Update();
-    ASSERT_TRUE(RunUntil([] { return fKalvores->Update().CommandProcess()->Running(); }, kHangMs));
-    const std::int64_t child = fKalvores->Update().CommandProcess()->ProcessId();
+    ASSERT_TRUE(RunUntil([] { return UpdateEngine().CommandProcess()->Running(); }, kHangMs));
+    const std::int64_t child = UpdateEngine().CommandProcess()->ProcessId();
     update.program.reset();
     ASSERT_TRUE(ProcessRunning(child)) << "the interpreter was ended with the program";
     LetTheScriptGoOn();
@@ -472,12 +473,12 @@ TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
         TUpdateCase update(c.script);
         const std::string formerFile = ReadFile(kalvores::kRateFile);
         if (c.end == TEnd::AtOnce) {
-            fKalvores->Update().CommandProcess()->SetProgram(QString::fromStdU16String(TestHelper().u16string()));
+            UpdateEngine().CommandProcess()->SetProgram(QString::fromStdU16String(TestHelper().u16string()));
         }
         Update();
         if (c.end == TEnd::KilledWhileTheScriptRuns) {
             ASSERT_TRUE(RunUntil([&] { return ConsoleShows(c.shown); }, kHangMs));
-            KillProcess(fKalvores->Update().CommandProcess()->ProcessId());
+            KillProcess(UpdateEngine().CommandProcess()->ProcessId());
         }
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
         EXPECT_EQ(update.dialogs.messages, std::vector<TMessage>{kDownloadFailed});
@@ -488,10 +489,10 @@ TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
         WriteFile("go", "");
         if (c.end == TEnd::AtOnce) continue;
 
-        const std::int64_t ended = fKalvores->Update().CommandProcess()->ProcessId();
+        const std::int64_t ended = UpdateEngine().CommandProcess()->ProcessId();
         TUpdateCase::SetScript(Copied().Print("kalvores.tmp successfully downloaded"));
         Update();
-        EXPECT_NE(fKalvores->Update().CommandProcess()->ProcessId(), ended);
+        EXPECT_NE(UpdateEngine().CommandProcess()->ProcessId(), ended);
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));
         EXPECT_EQ(update.dialogs.messages.size(), 1u);
         EXPECT_EQ(Title(), kNewTitle);

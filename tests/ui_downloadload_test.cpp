@@ -17,6 +17,7 @@
 #include "engine/update.h"
 #include "fake_script.h"
 #include "gui/mainwindow.h"
+#include "gui/startup.h"
 #include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
@@ -30,7 +31,7 @@ namespace {
 
 
 Ui::TfKalvores& Main() { return fKalvores->Form(); }
-bool Updating() { return fKalvores->Update().CommandTimer()->isActive(); }
+bool Updating() { return UpdateEngine().CommandTimer()->isActive(); }
 std::string Cell(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text().toStdString() : std::string();
@@ -59,7 +60,7 @@ TEST(DownloadLoad, AScriptThatNeverWritesAMarker) {
         },
         kHangMs));
     EXPECT_GE(fDownload->Form().memoCmd->blockCount(), 2000);
-    const std::int64_t child = fKalvores->Update().CommandProcess()->ProcessId();
+    const std::int64_t child = UpdateEngine().CommandProcess()->ProcessId();
 
     // The user works on while the update waits.
     QEventLoop{}.processEvents();

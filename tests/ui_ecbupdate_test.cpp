@@ -14,6 +14,7 @@
 #include "core/extraction.h"
 #include "engine/update.h"
 #include "gui/mainwindow.h"
+#include "gui/startup.h"
 #include "gui/consolewindow.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
@@ -24,7 +25,7 @@ using kalvores::TMsgKind;
 
 namespace {
 
-bool Updating() { return fKalvores->Update().CommandTimer()->isActive(); }
+bool Updating() { return UpdateEngine().CommandTimer()->isActive(); }
 
 #if defined(_WIN32)
 

@@ -20,6 +20,7 @@
 #include "extraction_support.h"
 #include "local_web.h"
 #include "gui/mainwindow.h"
+#include "gui/startup.h"
 #include "platform/commandprocess.h"
 #include "ui_mainwindow.h"
 #include "ui_support.h"
@@ -202,7 +203,7 @@ TEST(RealDownload, TheLockAndTheOpenWindow) {
         EXPECT_EQ(LastLine(update), ConsoleCodePage(kBusyLine)) << update.Output();
     }
     server.Web().Release("/bank");
-    ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
+    ASSERT_TRUE(RunUntil([] { return !UpdateEngine().HoldsLock(); }, kHangMs));
     EXPECT_EQ(Main().stTitle->text().toStdString(), kBankTitle);
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -215,7 +216,7 @@ TEST(RealDownload, TheLockAndTheOpenWindow) {
     TUpdater update;
     ASSERT_TRUE(RunUntil([&] { return server.Web().AwaitRequest("/ecb", 0); }, kHangMs)) << update.Output();
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
+    EXPECT_FALSE(UpdateEngine().CommandTimer()->isActive());
     EXPECT_EQ(dialogs.messages, (std::vector<TMessage>{{"Erreur mise-à-jour",
                                                        "Une mise-à-jour est déjà en cours dans ce dossier.",
                                                        kalvores::TMsgKind::Error}}));

@@ -24,6 +24,7 @@
 #include "extraction_support.h"
 #include "fake_script.h"
 #include "gui/mainwindow.h"
+#include "gui/startup.h"
 #include "platform/commandprocess.h"
 #include "core/ratefile.h"
 #include "ui_mainwindow.h"
@@ -409,14 +410,14 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
 
     // The window's update is running: the program ends at once.
     Main().mFileUpdate->trigger();
-    ASSERT_TRUE(fKalvores->Update().CommandTimer()->isActive());
+    ASSERT_TRUE(UpdateEngine().CommandTimer()->isActive());
     {
         TUpdater update;
         EXPECT_EQ(update.Status(), 5) << update.Output();
         EXPECT_EQ(update.Lines(), std::vector<std::string>{ConsoleCodePage(kBusyLine)}) << update.Output();
     }
     WriteFile("go", "");
-    ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
+    ASSERT_TRUE(RunUntil([] { return !UpdateEngine().HoldsLock(); }, kHangMs));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(Main().stTitle->text().toStdString(), kNewTitle);
     fs::remove("go");
@@ -427,7 +428,7 @@ TEST(Unattended, TheWindowAndTheProgramKeepEachOtherOut) {
     TUpdater update;
     ASSERT_TRUE(RunUntil([&] { return update.Shows("waiting"); }, kHangMs)) << update.Output();
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
+    EXPECT_FALSE(UpdateEngine().CommandTimer()->isActive());
     EXPECT_EQ(dialogs.messages, (std::vector<TMessage>{{"Erreur mise-à-jour",
                                                        "Une mise-à-jour est déjà en cours dans ce dossier.",
                                                        TMsgKind::Error}}));
@@ -452,7 +453,7 @@ TEST(Unattended, ALockThatCannotBeTakenIsAnUpdateError) {
     TDialogRecorder dialogs;
     TProgram program;
     Main().mFileUpdate->trigger();
-    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
+    EXPECT_FALSE(UpdateEngine().CommandTimer()->isActive());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Erreur mise-à-jour");
     EXPECT_TRUE(dialogs.messages[0].text.starts_with(text)) << dialogs.messages[0].text;
@@ -488,10 +489,10 @@ TEST(Unattended, AQueuedRunKeepsTheFolder) {
     WriteFile("go", "");
     // The first run's marker ends the update: the new rates show.
     ASSERT_TRUE(RunUntil([] { return Main().stTitle->text().toStdString() == kNewTitle; }, kHangMs));
-    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
+    EXPECT_FALSE(UpdateEngine().CommandTimer()->isActive());
     // The queued run goes on: the folder is still taken.
     ASSERT_TRUE(RunUntil([] { return Exists("running"); }, kHangMs));
-    EXPECT_TRUE(fKalvores->Update().HoldsLock());
+    EXPECT_TRUE(UpdateEngine().HoldsLock());
     {
         TUpdater update;
         EXPECT_EQ(update.Status(), 5) << update.Output();
@@ -501,11 +502,11 @@ TEST(Unattended, AQueuedRunKeepsTheFolder) {
     EXPECT_FALSE(lock.TryTake(QDir::currentPath()));
     // Its end frees the folder, and its marker, which comes after the update, changes nothing.
     WriteFile("go", "");
-    ASSERT_TRUE(RunUntil([] { return !fKalvores->Update().HoldsLock(); }, kHangMs));
+    ASSERT_TRUE(RunUntil([] { return !UpdateEngine().HoldsLock(); }, kHangMs));
     EXPECT_FALSE(Exists("running"));
     EXPECT_TRUE(lock.TryTake(QDir::currentPath()));
     lock.Release();
-    EXPECT_FALSE(fKalvores->Update().CommandTimer()->isActive());
+    EXPECT_FALSE(UpdateEngine().CommandTimer()->isActive());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.reports.empty());
 }

@@ -74,9 +74,6 @@ public:
     const std::string& SortKeyText() const { return SortKey; }
     kalvores::TNumberFormat NumberFormat() const { return m_format; }
     void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
-    // The update's engine that the start sequence handed the window (tests and benchmarks work
-    // the interpreter, the timer and the console watch through it).
-    TUpdateEngine& Update() { return *m_update; }
 
     // Turns the downloaded page into the new rate file and shows it (after a successful download).
     void RunExtraction();

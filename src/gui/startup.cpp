@@ -43,7 +43,7 @@ void LoadQtTranslations(QApplication& app) {
 }
 
 // The update's engine, made with the main window and ended after it.
-std::unique_ptr<TUpdateEngine>& UpdateEngine() {
+std::unique_ptr<TUpdateEngine>& EngineSlot() {
     static std::unique_ptr<TUpdateEngine> engine;
     return engine;
 }
@@ -59,9 +59,9 @@ TfHelp& Help() {
 }
 
 void CreateMainWindow(const std::function<void(TfKalvores&)>& beforeCreate) {
-    UpdateEngine() = std::make_unique<TUpdateEngine>();
+    EngineSlot() = std::make_unique<TUpdateEngine>();
     // The global reference designates each window before its creation handler runs.
-    fKalvores = new TfKalvores({UpdateEngine().get(), Console, Help});
+    fKalvores = new TfKalvores({EngineSlot().get(), Console, Help});
     if (beforeCreate) beforeCreate(*fKalvores);
     RunGuarded([] { fKalvores->FormCreate(); });
 }
@@ -97,6 +97,8 @@ private:
 };
 
 }  // namespace
+
+TUpdateEngine& UpdateEngine() { return *EngineSlot(); }
 
 void SetUpApplication(QApplication& app) {
     static constexpr char kSetUp[] = "kalvoresSetUp";
@@ -153,5 +155,5 @@ void DestroyWindows() {
     fHelp = nullptr;
     fDownload = nullptr;
     fKalvores = nullptr;
-    UpdateEngine().reset();
+    EngineSlot().reset();
 }

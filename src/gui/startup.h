@@ -8,6 +8,7 @@
 class QApplication;
 class QWidget;
 class TfKalvores;
+class TUpdateEngine;
 
 // The three windows, in the program's order: fKalvores (its FormCreate under the error report),
 // fDownload, fHelp; and their end, in the reverse order. The start sequence makes and owns them
@@ -16,6 +17,11 @@ class TfKalvores;
 // format there). Tests make the windows the same way.
 void CreateWindows(const std::function<void(TfKalvores&)>& beforeCreate = {});
 void DestroyWindows();
+
+// The update's engine that the start sequence made with the main window, from CreateWindows to
+// DestroyWindows (tests and benchmarks work the interpreter, the timer and the console watch
+// through it).
+TUpdateEngine& UpdateEngine();
 
 // The console and the help window, made now if the start has not made them yet (it makes them
 // just after the main window's first paint): the main window's accessors of them call this.
