@@ -17,7 +17,7 @@ namespace {
 TKalvores FullList() {
     TKalvores list;
     for (std::size_t i = 0; i < kDefaultCount; ++i) {
-        list.push_back({std::string(Countries[i]), std::string(DefaultCodes[i]), "N" + std::string(DefaultCodes[i]),
+        list.push_back({std::string(Countries[i]), std::string(DefaultCodes[i]), std::string("N").append(DefaultCodes[i]),
                         static_cast<double>(i + 1)});
     }
     return list;

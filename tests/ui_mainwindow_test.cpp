@@ -64,7 +64,8 @@ std::string RateLine(const std::string& code, const std::string& rate) {
 std::string RateFile(std::size_t count, const std::string& date = "05.03.2019") {
     std::string file = date + "\r\n\r\n";
     for (std::size_t i = 0; i < count; ++i) {
-        file += RateLine(i < kDefaultCount ? std::string(DefaultCodes[i]) : "X" + std::to_string(i), "1," + std::to_string(i)) + "\r\n";
+        file += RateLine(i < kDefaultCount ? std::string(DefaultCodes[i]) : std::string("X").append(std::to_string(i)),
+                         std::string("1,").append(std::to_string(i))) + "\r\n";
     }
     return file;
 }

@@ -245,7 +245,7 @@ TEST(Conversion, TextsThatAreNoNumberGoToTheErrorReport) {
         Form().edArrivee->setText("stale");
         EXPECT_EQ(Calculate(c.amount, "EUR", "USD"), "");
         ASSERT_EQ(p.dialogs.reports.size(), 1u) << c.amount;
-        EXPECT_EQ(p.dialogs.reports[0].text, "\"" + std::string(c.amount) +
+        EXPECT_EQ(p.dialogs.reports[0].text, std::string("\"").append(c.amount) +
                                                  "\" is an invalid float.\n\nPress OK to ignore and risk data "
                                                  "corruption.\nPress Abort to kill the program.");
         EXPECT_TRUE(p.dialogs.messages.empty());
