@@ -477,7 +477,8 @@ TEST(Download, AnInterpreterThatEndsEndsTheUpdate) {
         }
         Update();
         if (c.end == TEnd::KilledWhileTheScriptRuns) {
-            ASSERT_TRUE(RunUntil([&] { return ConsoleShows(c.shown); }, kHangMs));
+            // Killed once the script waits, not while the interpreter starts the waiting program.
+            ASSERT_TRUE(RunUntil([&] { return ConsoleShows(c.shown) && Exists("go.waiting"); }, kHangMs));
             KillProcess(UpdateEngine().CommandProcess()->ProcessId());
         }
         ASSERT_TRUE(RunUntil([] { return !Updating(); }, kHangMs));

@@ -31,11 +31,25 @@ export WINEPATH="$KALVORES_WINE_DLLPATH"
 for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
     eval "export WINE$name=\"\$$name\""
 done
+# The program writes into files of its own, which are copied to this script's output as they grow,
+# until it ends: a process that Wine starts on the program's behalf inherits its Unix output, and
+# may outlive it by far (the desktop's explorer.exe, which runs until no program of the prefix has
+# used the desktop for a while; a child left half-started when its parent was killed), holding
+# those files, not the caller's pipes: CTest would wait on such a pipe until its time-out.
+out=$(mktemp "${TMPDIR:-/tmp}/kalvores-wine-out.XXXXXX")
+err=$(mktemp "${TMPDIR:-/tmp}/kalvores-wine-err.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+wine "$@" </dev/null >"$out" 2>"$err" &
+program=$!
+tail -q -n +1 -s 0.1 --pid="$program" -f "$out" &
+copy_out=$!
+tail -q -n +1 -s 0.1 --pid="$program" -f "$err" >&2
+wait "$copy_out" || true
 # A program that fails without reaching its own output (a library not loaded, a crash at start)
 # says nothing of why: its status is said here. Wine gives the low byte of the Windows code:
 # 53 for 0xC0000135 (a DLL not found), 5 for 0xC0000005 (an access violation).
 status=0
-wine "$@" </dev/null || status=$?
+wait "$program" || status=$?
 if [ "$status" -ne 0 ]; then
     printf 'wine-run.sh: %s ended with status %d\n' "$1" "$status" >&2
 fi

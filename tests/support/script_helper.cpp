@@ -3,9 +3,9 @@
 // that both script forms call the same program.
 //
 //   sleep MS                        waits MS milliseconds
-//   await FILE                      waits until FILE exists (for 10 minutes at most, and no
-//                                   longer than its folder exists), then
-//                                   makes FILE.seen (empty)
+//   await FILE                      makes FILE.waiting (empty), waits until FILE exists (for 10
+//                                   minutes at most, and no longer than its folder exists),
+//                                   then makes FILE.seen (empty)
 //   write out|err HEX               writes the bytes HEX spells, in one write
 //   flood out|err COUNT HEX         writes the bytes HEX spells and a line end again and again,
 //                                   COUNT bytes in all (cut inside a line as the count falls)
@@ -69,6 +69,10 @@ void Flood(std::FILE* stream, long long count, const std::string& line) {
 // A test lets the script go on by making the file: the script waits for the test, however slow
 // the machine, and still ends some day if the test never does.
 void AwaitFile(const std::string& file) {
+    // Told first, so that a test can wait until the script has come this far: killing the
+    // interpreter while it starts this program can leave, under Wine, a half-started process
+    // that never runs and never ends, holding the test's output open.
+    std::ofstream(file + ".waiting", std::ios::binary);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     // A test that has ended removes its folder: the file can come no more, and a helper that
     // waited on would keep the test's output open to its end (Wine's processes inherit it).
