@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
@@ -99,12 +100,31 @@ TEST(WaylandRoom, TheScreenAsItsPixelsAtTheScaleThenWhatTheCompositorTellsBefore
         {"a screen in portrait at 200 %", {0, 0, 1080, 1920}, 2, {1080, 1920}, none, none, {0, 48, 540, 864}},
         // No output's pixels known: the screen as announced.
         {"no mode told", {0, 0, 1920, 1080}, 2, none, none, none, {0, 48, 1920, 984}},
-        // The bounds first, at most the screen; then a maximised size, but not one of the whole
-        // screen.
+        // The bounds first, the whole screen included; then a maximised size, but not one of the
+        // whole screen.
         {"bounds", {0, 0, 1920, 1080}, 2, {1920, 1080}, {960, 513}, {960, 540}, {0, 0, 960, 513}},
-        {"bounds larger than the screen", {0, 0, 960, 540}, 2, {1920, 1080}, {1000, 600}, none, {0, 0, 960, 540}},
+        {"bounds larger than the screen", {0, 0, 960, 540}, 2, {1920, 1080}, {1000, 600}, none, {0, 48, 960, 444}},
         {"maximised", {0, 0, 1280, 720}, 2, {1920, 1080}, none, {1280, 688}, {0, 0, 1280, 688}},
         {"maximised to the whole screen", {0, 0, 960, 540}, 2, {1920, 1080}, none, {960, 540}, {0, 48, 960, 444}},
+        // What each compositor tells, 1920 x 1080 pixels. KWin 5.27 without a panel: bounds only
+        // for a window not asked for maximised, less its own frame where it draws it, the whole
+        // screen where it does not.
+        {"KWin at 2, its frame", {0, 0, 960, 540}, 2, {1920, 1080}, {960, 503}, {960, 503}, {0, 0, 960, 503}},
+        {"KWin at 2, no frame of its own", {0, 0, 960, 540}, 2, {1920, 1080}, {960, 540}, {960, 540},
+         {0, 0, 960, 540}},
+        {"KWin at 1, its frame", {0, 0, 1920, 1080}, 1, {1920, 1080}, {1920, 1043}, {1920, 1043},
+         {0, 0, 1920, 1043}},
+        // weston 10: no bounds (xdg-shell 3); maximised less its panel, the whole screen before
+        // its panel is up.
+        {"weston at 2", {0, 0, 960, 540}, 2, {1920, 1080}, none, {960, 508}, {0, 0, 960, 508}},
+        {"weston at 1", {0, 0, 1920, 1080}, 1, {1920, 1080}, none, {1920, 1048}, {0, 0, 1920, 1048}},
+        {"weston before its panel", {0, 0, 960, 540}, 2, {1920, 1080}, none, {960, 540}, {0, 48, 960, 444}},
+        // mutter 43 with its top bar: at 100 % and 150 % (logical layout) bounds as maximised; at
+        // 200 % (its layout at a whole scale) bounds in device pixels for a window on no screen
+        // yet.
+        {"mutter at 100 %", {0, 0, 1920, 1080}, 1, {1920, 1080}, {1920, 1048}, {1920, 1048}, {0, 0, 1920, 1048}},
+        {"mutter at 150 %", {0, 0, 1280, 720}, 2, {1920, 1080}, {1280, 688}, {1280, 688}, {0, 0, 1280, 688}},
+        {"mutter at 200 %", {0, 0, 1920, 1080}, 2, {1920, 1080}, {1920, 1016}, {960, 508}, {0, 0, 960, 508}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compositor);
@@ -289,8 +309,17 @@ TEST_F(ScreenScale, TheMainWindowFitsWithItsControlsInProportion) {
         EXPECT_LE(grid->rowViewportPosition(15) + grid->rowHeight(15), grid->viewport()->height());
         EXPECT_NEAR(grid->rowHeight(0), 25 * factor, 1);
         EXPECT_NEAR(grid->horizontalHeader()->height(), 26 * factor, 2);
-        // The longest rate still fits its column.
-        EXPECT_LT(QFontMetrics(grid->font()).horizontalAdvance(QString(12, QChar('0'))), grid->columnWidth(3));
+        // The longest rate still fits its column, and each name its own, with the style's margins
+        // about the text (the longest: "Nouveau sheqel israëlien").
+        const QFontMetrics metrics(grid->font());
+        EXPECT_LT(metrics.horizontalAdvance(QString(12, QChar('0'))), grid->columnWidth(3));
+        const int textMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* name = grid->item(row, 2);
+            if (name == nullptr) continue;
+            EXPECT_LE(metrics.horizontalAdvance(name->text()) + textMargins, grid->columnWidth(2))
+                << name->text().toStdString() << " at " << factor;
+        }
     }
     // The converter lies inside the window, below the menu bar.
     EXPECT_GE(ui.Shape1->mapTo(fKalvores, QPoint(0, 0)).y(), ui.mMenu->geometry().bottom());

@@ -139,9 +139,9 @@ constexpr const char* kFactorProperty = "kalvoresLayoutFactor";
 
 // Wayland tells a client no available area (it is the whole screen) and lets it place no window:
 // the room asked for is what the compositor tells of the room it gives a window (see
-// WaylandRoom), else the screen less a margin for the desktop's panels above and below (GNOME's
-// top bar, weston's panel, a KDE panel or a dock); what the compositor then gives is fitted as
-// it comes.
+// WaylandRoom; without the frame where the compositor draws it), else the screen less a margin
+// for the desktop's panels above and below (GNOME's top bar, weston's panel, a KDE panel or a
+// dock); what the compositor then gives is fitted as it comes.
 constexpr int kPanelMargin = 48;
 
 // What the compositor told, asked again when Qt's view of the screen changes (its size, its
@@ -160,16 +160,28 @@ const TCompositorRoom& CompositorRoom(const QScreen* screen) {
         told = {screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio(),
                 AskCompositor()};
         qCDebug(lcPlacement) << "compositor: bounds" << told.room.boundsWidth << told.room.boundsHeight << "maximised"
-                             << told.room.maximisedWidth << told.room.maximisedHeight;
+                             << told.room.maximisedWidth << told.room.maximisedHeight << "draws frames"
+                             << told.room.drawsFrames;
     }
     return told.room;
 }
 
+// Whether the room is the compositor's to tell: on Wayland, where Qt's available area is the
+// whole screen.
+bool AskedOfCompositor(const QScreen* screen) {
+    return screen->availableGeometry() == screen->geometry() &&
+           QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The compositor draws the windows' frames itself: Qt knows nothing of them, and the room told
+// is already without them.
+bool FramedByCompositor(const QScreen* screen) {
+    return AskedOfCompositor(screen) && CompositorRoom(screen).drawsFrames;
+}
+
 QRect Room(const QScreen* screen) {
     const QRect available = screen->availableGeometry();
-    if (available != screen->geometry() || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        return available;
-    }
+    if (!AskedOfCompositor(screen)) return available;
     const TCompositorRoom& told = CompositorRoom(screen);
     // The screen's output: by its name, else the only one, else the one at the screen's place.
     const TCompositorOutput* output = nullptr;
@@ -285,6 +297,7 @@ private:
     QMargins Margins() const {
         const QMargins own = FrameMargins(m_window);
         if (!own.isNull()) return own;
+        if (FramedByCompositor(Screen())) return {};
         const QMargins guessed = GuessedFrameMargins(m_window);
         return guessed.isNull() ? DefaultFrameMargins(m_window) : guessed;
     }

@@ -26,9 +26,14 @@ QRect WaylandRoom(const QRect& announced, int scale, QSize pixels, QSize bounds,
         announced.height() >= pixels.height()) {
         screen.setSize(QSize(pixels.width() / scale, pixels.height() / scale));
     }
-    if (!bounds.isEmpty()) return {screen.topLeft(), bounds.boundedTo(screen.size())};
-    // A maximised size of the whole screen tells no panel (weston gives one to a window that has
-    // never been shown, whatever its panel takes).
+    // Bounds larger than the screen are not in its logical pixels: mutter at a whole scale tells
+    // a window that is on no screen yet its bounds in device pixels (1920 x 1016 at scale 2).
+    if (!bounds.isEmpty() && bounds.width() <= screen.width() && bounds.height() <= screen.height()) {
+        return {screen.topLeft(), bounds};
+    }
+    // Bounds of the whole screen are a screen without panels (KWin without one). A maximised size
+    // of the whole screen may be a panel not up yet: weston tells it before its panel is there
+    // (asked as its socket comes), then the screen less the panel.
     if (!maximised.isEmpty() && (maximised.width() < screen.width() || maximised.height() < screen.height())) {
         return {screen.topLeft(), maximised.boundedTo(screen.size())};
     }

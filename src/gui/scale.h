@@ -26,10 +26,10 @@ qreal FitFactor(QSize client, QMargins frame, const QRect& available, qreal syst
 // announced size does not agree with the pixels at that scale (mutter's layout at a whole scale
 // announces 1920 x 1080 at scale 2 for an output of 1920 x 1080, where a window is drawn at
 // twice its logical size), the screen is the pixels divided by the scale. The room is then the
-// size the compositor suggests for a new window's frame (`bounds`), else the size it gives such
-// a window maximised (`maximised`) where that is less than the whole screen, each at most the
-// screen, else the screen less `margin` above and below for the desktop's panels. A size not
-// told is empty.
+// size the compositor suggests for a new window's frame (`bounds`) where that is inside the
+// screen, the whole screen included, else the size it gives such a window maximised
+// (`maximised`) where that is less than the whole screen, at most the screen, else the screen
+// less `margin` above and below for the desktop's panels. A size not told is empty.
 QRect WaylandRoom(const QRect& announced, int scale, QSize pixels, QSize bounds, QSize maximised, int margin);
 
 // Device pixels. Qt tells every place and length in logical pixels, each rounded to the nearest

@@ -14,11 +14,16 @@ struct TCompositorOutput {
 
 struct TCompositorRoom {
     std::vector<TCompositorOutput> outputs;
-    // The largest size the compositor suggests for a new window's frame (xdg-shell's bounds), or
-    // 0 x 0 where it tells none.
+    // The largest size the compositor suggests for a new window's frame (xdg-shell's bounds, told
+    // from version 4 on; KWin tells them only for a window not maximised), or 0 x 0 where it
+    // tells none.
     int boundsWidth = 0, boundsHeight = 0;
     // The size it gives such a window maximised, or 0 x 0 where it tells none.
     int maximisedWidth = 0, maximisedHeight = 0;
+    // The compositor draws the frame of such a window itself (xdg-decoration, asked for as Qt
+    // asks for it: KWin): the bounds and the maximised size are then those of the window's
+    // inside, the frame already off.
+    bool drawsFrames = false;
 };
 
 // Asks the compositor that the environment names (WAYLAND_DISPLAY) on a short connection of its

@@ -1,5 +1,5 @@
-// What the Wayland compositor tells (see compositor.h): the outputs' modes and scales, and for a
-// new toplevel window, never given a buffer, its bounds and its maximised size.
+// What the Wayland compositor tells (see compositor.h): the outputs' modes and scales, and for
+// new toplevel windows, never given a buffer, the bounds of one and the size of one maximised.
 #include "platform/compositor.h"
 
 #include <wayland-client.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "xdg-decoration-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -23,9 +24,11 @@ struct TOutput {
 struct TSession {
     wl_compositor* compositor = nullptr;
     xdg_wm_base* shell = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;
     std::vector<std::unique_ptr<TOutput>> outputs;
     TCompositorRoom room;
     bool configured = false;
+    bool maximised = false;  // the window being asked about is asked for maximised
 };
 
 void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
@@ -66,6 +69,10 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         session->shell = static_cast<xdg_wm_base*>(
             wl_registry_bind(registry, name, &xdg_wm_base_interface, std::min<uint32_t>(version, 4)));
         xdg_wm_base_add_listener(session->shell, &kShellListener, session);
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 &&
+               session->decorations == nullptr) {
+        session->decorations = static_cast<zxdg_decoration_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<TOutput>();
         // Version 4 brings the name; 2 the scale.
@@ -84,18 +91,56 @@ const xdg_surface_listener kSurfaceListener = {SurfaceConfigure};
 
 void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
     auto* session = static_cast<TSession*>(data);
+    if (!session->maximised) return;  // the size of a window not maximised tells nothing of the room
     session->room.maximisedWidth = std::max(0, width);
     session->room.maximisedHeight = std::max(0, height);
 }
 void ToplevelClose(void*, xdg_toplevel*) {}
 void ToplevelBounds(void* data, xdg_toplevel*, int32_t width, int32_t height) {
     auto* session = static_cast<TSession*>(data);
+    // As told for the window not maximised, if told.
+    if (session->room.boundsWidth > 0 && session->room.boundsHeight > 0) return;
     session->room.boundsWidth = std::max(0, width);
     session->room.boundsHeight = std::max(0, height);
 }
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
+
+void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mode) {
+    static_cast<TSession*>(data)->room.drawsFrames = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+}
+const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
+
+// A window, asked for maximised or not, committed without a buffer: the compositor answers with
+// its first configure (the bounds before it), and nothing is ever shown.
+void AskToplevel(wl_display* display, TSession& session, bool maximised) {
+    session.configured = false;
+    session.maximised = maximised;
+    wl_surface* surface = wl_compositor_create_surface(session.compositor);
+    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(session.shell, surface);
+    xdg_surface_add_listener(shellSurface, &kSurfaceListener, &session);
+    xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
+    xdg_toplevel_add_listener(toplevel, &kToplevelListener, &session);
+    // Framed by the compositor where it offers to, as Qt's own windows ask: KWin then tells the
+    // room less its frame.
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    if (session.decorations != nullptr) {
+        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(session.decorations, toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(decoration, &kDecorationListener, &session);
+        zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    if (maximised) xdg_toplevel_set_maximized(toplevel);
+    wl_surface_commit(surface);
+    for (int round = 0; round < 4 && !session.configured; ++round) {
+        if (wl_display_roundtrip(display) < 0) break;
+    }
+    if (maximised && !session.configured) session.room.maximisedWidth = session.room.maximisedHeight = 0;
+    if (decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration);
+    xdg_toplevel_destroy(toplevel);
+    xdg_surface_destroy(shellSurface);
+    wl_surface_destroy(surface);
+}
 
 }  // namespace
 
@@ -116,22 +161,11 @@ TCompositorRoom AskCompositor() {
             session.room.outputs.push_back(info);
         }
         if (session.compositor != nullptr && session.shell != nullptr) {
-            // A window asked for maximised and committed without a buffer: the compositor answers
-            // with its first configure (the bounds before it), and nothing is ever shown.
-            wl_surface* surface = wl_compositor_create_surface(session.compositor);
-            xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(session.shell, surface);
-            xdg_surface_add_listener(shellSurface, &kSurfaceListener, &session);
-            xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
-            xdg_toplevel_add_listener(toplevel, &kToplevelListener, &session);
-            xdg_toplevel_set_maximized(toplevel);
-            wl_surface_commit(surface);
-            for (int round = 0; round < 4 && !session.configured; ++round) {
-                if (wl_display_roundtrip(display) < 0) break;
-            }
-            if (!session.configured) session.room.maximisedWidth = session.room.maximisedHeight = 0;
-            xdg_toplevel_destroy(toplevel);
-            xdg_surface_destroy(shellSurface);
-            wl_surface_destroy(surface);
+            // The bounds first, for a window as it opens: KWin tells none for one asked for
+            // maximised. Then the maximised size, which weston (no bounds before version 4 of
+            // xdg-shell) tells.
+            AskToplevel(display, session, false);
+            AskToplevel(display, session, true);
         }
     }
     for (const auto& output : session.outputs) {
@@ -141,6 +175,7 @@ TCompositorRoom AskCompositor() {
             wl_output_destroy(output->proxy);
         }
     }
+    if (session.decorations != nullptr) zxdg_decoration_manager_v1_destroy(session.decorations);
     if (session.shell != nullptr) xdg_wm_base_destroy(session.shell);
     if (session.compositor != nullptr) wl_compositor_destroy(session.compositor);
     wl_registry_destroy(registry);
