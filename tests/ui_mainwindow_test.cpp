@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -219,6 +221,51 @@ TEST(MainWindow, RefillEmptiesRowsTheNewListDoesNotReach) {
     FillGrids(shorter, "d");
     EXPECT_EQ(Cell(Form().grKalvores2, 3, 1), "TRY");
     for (int row = 4; row < 16; ++row) EXPECT_EQ(Row(Form().grKalvores2, row), (std::vector<std::string>{"", "", "", ""}));
+}
+
+// Every currency name shows whole in its column: a name wider than the column at the design's
+// size has the tables drawn in a smaller size of their face, never below the readable floor,
+// and the design's size comes back with names that fit it.
+TEST(MainWindow, EachNameFitsItsColumnDownToTheReadableFloor) {
+    TTempDir dir;
+    WriteFile(kRateFile, RateFile(31));
+    TDialogRecorder dialogs;
+    TProgram program(kFrench);
+    QTableWidget* grid = Form().grKalvores1;
+    const int designed = grid->font().pixelSize();
+    ASSERT_GT(designed, 0);
+    const int floor = static_cast<int>(std::lround(designed * 10.0 / 15));
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const auto fits = [&](const std::string& name) {
+        return QFontMetricsF(grid->font()).horizontalAdvance(QString::fromStdString(name)) + 2 * margin <=
+               grid->columnWidth(2);
+    };
+    const TKalvores sample = fKalvores->RatesList();
+    struct TCase {
+        const char* name;
+        std::string first;  // the first row's name
+        bool smaller;       // drawn smaller than designed
+        bool atFloor;
+    };
+    const std::vector<TCase> cases = {
+        {"a name a little longer than the longest", "Nouveau dollar des Etats-Unis", true, false},
+        {"a name too long for any readable size", std::string(200, 'W'), true, true},
+        {"the sample's names again", sample[0].Name, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKalvores rates = sample;
+        rates[0].Name = c.first;
+        FillGrids(rates, "d");
+        EXPECT_EQ(grid->font().pixelSize() < designed, c.smaller) << grid->font().pixelSize();
+        EXPECT_EQ(grid->font().pixelSize() == floor, c.atFloor) << grid->font().pixelSize();
+        EXPECT_GE(grid->font().pixelSize(), floor);
+        if (!c.atFloor) {
+            EXPECT_TRUE(fits(c.first));
+        }
+        // The other table keeps the design's size: its names fit.
+        EXPECT_EQ(Form().grKalvores2->font().pixelSize(), designed);
+    }
 }
 
 TEST(MainWindow, RateTextsAndTitleUnderTheUsersSettings) {

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,9 @@ constexpr int kGridRows = 16;
 // The result box's font height, and the smallest that is still read easily (about 8 points).
 constexpr int kResultCell = 17;
 constexpr int kSmallestResultCell = 10;
+constexpr int kTableCell = 15;
+constexpr int kSmallestTableCell = 10;
+constexpr int kNameColumn = 2;
 constexpr const char* kTitlePrefix = "Cours de change Euro (EUR) - Banque de France (";
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -206,13 +211,16 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
     // No icon of its own: the application's, set before the windows are made, is the window's too.
     // uic sets only the size of a top-level window. Drawn at another scale, the result is fitted
     // again to its box.
-    KeepInsideScreen(this, {59, 9}, [this] { FitResult(); });
+    KeepInsideScreen(this, {59, 9}, [this] {
+        FitResult();
+        FitCells();
+    });
 
     // Pixel font heights cannot be written in a .ui file.
     ui->stTitle->setFont(SizedFont(18, true));
     for (QTableWidget* grid : {ui->grKalvores1, ui->grKalvores2}) {
-        grid->setFont(FixedFont(15));
-        grid->horizontalHeader()->setFont(FixedFont(15));
+        grid->setFont(FixedFont(kTableCell));
+        grid->horizontalHeader()->setFont(FixedFont(kTableCell));
         grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->horizontalHeader()->setFixedHeight(26);  // with 16 rows of 25, the table's height
@@ -227,6 +235,7 @@ TfKalvores::TfKalvores(TMainWindowPeers peers, QWidget* parent)
         w->setFont(SizedFont(kResultCell));
     }
     m_resultFont = ui->edArrivee->font();
+    m_cellFont = ui->grKalvores1->font();
     // Each caption of the conversion panel fits the room before its control in whatever face
     // the system gives: where that face is wider than the design's, a smaller size of it.
     const std::pair<QLabel*, QWidget*> captions[] = {
@@ -325,6 +334,7 @@ void FillGrids(const TKalvores& rates, const std::string& ratesDate) {
         const auto index = static_cast<std::size_t>(row);
         FillRow(grid, row % kGridRows, index < rates.size() ? &rates[index] : nullptr, format);
     }
+    fKalvores->FitCells();
 }
 
 void FillSelectionLists(const TKalvores& rates) {
@@ -403,6 +413,30 @@ void TfKalvores::FitResult() {
     const int smallest =
         std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestResultCell) / kResultCell)));
     ui->edArrivee->SetFonts(designed, smallest);
+}
+
+void TfKalvores::FitCells() {
+    // Each currency name shows whole in its column, whatever the face: where the face is wider
+    // than the design's, the tables take a smaller size of it, down to one still read easily.
+    const QFont designed = ScaledFont(m_cellFont, LayoutFactor(this));
+    const int smallest =
+        std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestTableCell) / kTableCell)));
+    for (QTableWidget* grid : {ui->grKalvores1, ui->grKalvores2}) {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        QString longest;
+        qreal widest = 0;
+        const QFontMetricsF metrics(designed);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* name = grid->item(row, kNameColumn);
+            if (name == nullptr || name->text().isEmpty()) continue;
+            const qreal width = metrics.horizontalAdvance(name->text());
+            if (width > widest) std::tie(widest, longest) = std::pair(width, name->text());
+        }
+        const QFont font = longest.isEmpty() ? designed
+                                             : FittingFont(designed, longest, grid->columnWidth(kNameColumn) - 2 * margin,
+                                                           smallest);
+        if (grid->font() != font) grid->setFont(font);
+    }
 }
 
 void TfKalvores::mFileExitClick() {

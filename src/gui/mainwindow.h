@@ -74,6 +74,8 @@ public:
     const std::string& SortKeyText() const { return SortKey; }
     kalvores::TNumberFormat NumberFormat() const { return m_format; }
     void SetNumberFormat(kalvores::TNumberFormat format) { m_format = format; }
+    // Fits the tables' font to the names they show at the window's scale.
+    void FitCells();
 
     // Turns the downloaded page into the new rate file and shows it (after a successful download).
     void RunExtraction();
@@ -112,6 +114,7 @@ private:
     kalvores::TKalvores Rates;
 
     QFont m_resultFont;  // the result box's font as designed
+    QFont m_cellFont;    // the tables' cells' font as designed
     kalvores::TNumberFormat m_format;
 };
 

@@ -319,7 +319,8 @@ private:
         m_scale.FitInto(size, m_screenFactor, floor);
         qCDebug(lcPlacement) << m_window->objectName() << "given" << size << "fitted at" << m_scale.Factor();
         m_window->setProperty(kFactorProperty, m_scale.Factor());
-        if (std::abs(m_scale.Factor() - current) > 1e-6 && m_onScaled) m_onScaled();
+        // Laid out again, whether or not at another factor: the fonts are the design's again.
+        if (m_onScaled) m_onScaled();
     }
 
     QScreen* Screen() const {
@@ -369,7 +370,6 @@ private:
         const QRect available = Room(screen);
         const qreal system = screen->devicePixelRatio();
         const QMargins margins = Margins();
-        const qreal before = m_scale.Factor();
         const qreal guess = FitFactor(m_scale.DesignSize(), margins, available, system);
         if (m_given.isValid() && std::abs(guess - m_screenGuess) < 1e-6) {
             // The platform gave a smaller size than asked for at this same scale, and a window
@@ -404,7 +404,7 @@ private:
                              << "system scale" << system << "factor" << m_scale.Factor() << "asked" << wanted;
         if (given) Given(m_window->size());
         m_window->setProperty(kFactorProperty, m_scale.Factor());
-        if (std::abs(m_scale.Factor() - before) > 1e-6 && m_onScaled) m_onScaled();
+        if (m_onScaled) m_onScaled();
     }
 
     void Fit(QScreen* screen = nullptr) {

@@ -36,7 +36,8 @@ qreal FitInside(qreal guess, const std::function<QSize(qreal)>& sizeAt, QMargins
 // it inside the available area of its screen each time it is shown, once more when the window
 // manager has told the size of its frame, and when it has gone to another screen. Each time, the
 // window is first drawn at the largest scale at which its frame fits there (FitFactor); then
-// `onScaled`, when given, is called if the scale has changed.
+// `onScaled`, when given, is called each time the window has been laid out again at its scale
+// (changed or not), after its controls have taken the design's fonts at that scale.
 void KeepInsideScreen(QWidget* window, QPoint designed, std::function<void()> onScaled = {});
 
 // The factor at which `window`'s layout is drawn, relative to the design at Qt's scale (1 until
