@@ -117,7 +117,9 @@ TEST(MainWindow, ShowsTheSampleRatesInDefaultOrder) {
 TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
     // The tables draw a plain cell by a short way of their own: the picture must be the style's,
     // pixel for pixel, whole cells, empty ones and one too long for its column, in the active
-    // window and in one that is not.
+    // window and in one that is not; in the tables' fixed-pitch face, whose lines are not shaped
+    // to be measured where they surely fit, and in a proportional one; left to right and right
+    // to left.
     TTempDir dir;
     WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
     TDialogRecorder dialogs;
@@ -133,6 +135,7 @@ TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
     ASSERT_NE(dynamic_cast<TTextCellDelegate*>(own), nullptr);
     QStyledItemDelegate style;
     QWidget other;
+    const QFont fixed = grid->font();
     for (const bool active : {true, false}) {
         SCOPED_TRACE(active ? "active" : "inactive");
         if (!active) {
@@ -140,13 +143,23 @@ TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
             other.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kHangMs));
         }
-        const QImage drawn = grid->viewport()->grab().toImage();
-        grid->setItemDelegate(&style);
-        const QImage expected = grid->viewport()->grab().toImage();
-        grid->setItemDelegate(own);
-        ASSERT_EQ(drawn.size(), expected.size());
-        EXPECT_TRUE(drawn == expected);
+        for (const bool proportional : {false, true}) {
+            SCOPED_TRACE(proportional ? "proportional face" : "the tables' face");
+            grid->setFont(proportional ? QApplication::font() : fixed);
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+                grid->setLayoutDirection(direction);
+                const QImage drawn = grid->viewport()->grab().toImage();
+                grid->setItemDelegate(&style);
+                const QImage expected = grid->viewport()->grab().toImage();
+                grid->setItemDelegate(own);
+                ASSERT_EQ(drawn.size(), expected.size());
+                EXPECT_TRUE(drawn == expected);
+            }
+        }
     }
+    grid->setFont(fixed);
+    grid->setLayoutDirection(Qt::LeftToRight);
     EXPECT_TRUE(dialogs.reports.empty());
 }
 
