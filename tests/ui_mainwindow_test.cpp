@@ -22,6 +22,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/fonts.h"
 #include "gui/mainwindow.h"
 #include "gui/consolewindow.h"
 #include "gui/helpwindow.h"
@@ -471,6 +472,36 @@ TEST(Fonts, LettersAsTallAsTheDesignsWhateverTheDefaultFace) {
         QApplication::setFont(former);
     }
     QFontDatabase::removeApplicationFont(cantarell);
+}
+
+// The face that the font set-up finds for Qt's generic family is the one Qt draws that family
+// with, and the application's font is renamed to it only where it names that family: the same
+// face at the same size either way.
+TEST(Fonts, TheGenericFamilyIsNamedByTheFaceQtDrawsItWith) {
+    if (DesignCapPerCell() <= 0) GTEST_SKIP() << "Qt does not find the fonts through fontconfig here";
+    TFontSetup fonts;
+    const std::string face = fonts.GenericFace();
+    ASSERT_FALSE(face.empty());
+    const QString generic = QString::fromLatin1(TFontSetup::kGenericFamily);
+    EXPECT_EQ(QFontInfo(QFont(generic)).family().toStdString(), face);
+    const QFont former = QApplication::font();
+    struct TCase {
+        QString family;
+        QString named;
+    };
+    for (const TCase& c : {TCase{generic, QString::fromStdString(face)}, TCase{QStringLiteral("DejaVu Sans Mono"), {}}}) {
+        SCOPED_TRACE(c.family.toStdString());
+        QFont font(c.family);
+        font.setPointSize(11);
+        QApplication::setFont(font);
+        NameGenericFace(fonts);
+        const QFont after = QApplication::font();
+        EXPECT_EQ(after.families(), QStringList{c.named.isEmpty() ? c.family : c.named});
+        EXPECT_EQ(after.pointSize(), 11);
+        EXPECT_EQ(QFontInfo(after).family(), QFontInfo(font).family());
+        EXPECT_EQ(QFontInfo(after).pixelSize(), QFontInfo(font).pixelSize());
+    }
+    QApplication::setFont(former);
 }
 
 TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {
