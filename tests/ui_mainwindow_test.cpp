@@ -24,6 +24,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/fonts.h"
 #include "gui/mainwindow.h"
 #include "gui/consolewindow.h"
 #include "gui/helpwindow.h"
@@ -119,7 +120,9 @@ TEST(MainWindow, ShowsTheSampleRatesInDefaultOrder) {
 TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
     // The tables draw a plain cell by a short way of their own: the picture must be the style's,
     // pixel for pixel, whole cells, empty ones and one too long for its column, in the active
-    // window and in one that is not.
+    // window and in one that is not; in the tables' fixed-pitch face, whose lines are not shaped
+    // to be measured where they surely fit, and in a proportional one; left to right and right
+    // to left.
     TTempDir dir;
     WriteFile(kRateFile, ReadFile(DistFile("kalvores.txt")));
     TDialogRecorder dialogs;
@@ -135,6 +138,7 @@ TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
     ASSERT_NE(dynamic_cast<TTextCellDelegate*>(own), nullptr);
     QStyledItemDelegate style;
     QWidget other;
+    const QFont fixed = grid->font();
     for (const bool active : {true, false}) {
         SCOPED_TRACE(active ? "active" : "inactive");
         if (!active) {
@@ -142,13 +146,23 @@ TEST(MainWindow, TheRatesAreDrawnAsTheStyleDrawsThem) {
             other.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kHangMs));
         }
-        const QImage drawn = grid->viewport()->grab().toImage();
-        grid->setItemDelegate(&style);
-        const QImage expected = grid->viewport()->grab().toImage();
-        grid->setItemDelegate(own);
-        ASSERT_EQ(drawn.size(), expected.size());
-        EXPECT_TRUE(drawn == expected);
+        for (const bool proportional : {false, true}) {
+            SCOPED_TRACE(proportional ? "proportional face" : "the tables' face");
+            grid->setFont(proportional ? QApplication::font() : fixed);
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+                grid->setLayoutDirection(direction);
+                const QImage drawn = grid->viewport()->grab().toImage();
+                grid->setItemDelegate(&style);
+                const QImage expected = grid->viewport()->grab().toImage();
+                grid->setItemDelegate(own);
+                ASSERT_EQ(drawn.size(), expected.size());
+                EXPECT_TRUE(drawn == expected);
+            }
+        }
     }
+    grid->setFont(fixed);
+    grid->setLayoutDirection(Qt::LeftToRight);
     EXPECT_TRUE(dialogs.reports.empty());
 }
 
@@ -505,6 +519,36 @@ TEST(Fonts, LettersAsTallAsTheDesignsWhateverTheDefaultFace) {
         QApplication::setFont(former);
     }
     QFontDatabase::removeApplicationFont(cantarell);
+}
+
+// The face that the font set-up finds for Qt's generic family is the one Qt draws that family
+// with, and the application's font is renamed to it only where it names that family: the same
+// face at the same size either way.
+TEST(Fonts, TheGenericFamilyIsNamedByTheFaceQtDrawsItWith) {
+    if (DesignCapPerCell() <= 0) GTEST_SKIP() << "Qt does not find the fonts through fontconfig here";
+    TFontSetup fonts;
+    const std::string face = fonts.GenericFace();
+    ASSERT_FALSE(face.empty());
+    const QString generic = QString::fromLatin1(TFontSetup::kGenericFamily);
+    EXPECT_EQ(QFontInfo(QFont(generic)).family().toStdString(), face);
+    const QFont former = QApplication::font();
+    struct TCase {
+        QString family;
+        QString named;
+    };
+    for (const TCase& c : {TCase{generic, QString::fromStdString(face)}, TCase{QStringLiteral("DejaVu Sans Mono"), {}}}) {
+        SCOPED_TRACE(c.family.toStdString());
+        QFont font(c.family);
+        font.setPointSize(11);
+        QApplication::setFont(font);
+        NameGenericFace(fonts);
+        const QFont after = QApplication::font();
+        EXPECT_EQ(after.families(), QStringList{c.named.isEmpty() ? c.family : c.named});
+        EXPECT_EQ(after.pointSize(), 11);
+        EXPECT_EQ(QFontInfo(after).family(), QFontInfo(font).family());
+        EXPECT_EQ(QFontInfo(after).pixelSize(), QFontInfo(font).pixelSize());
+    }
+    QApplication::setFont(former);
 }
 
 TEST(MainWindow, QuitterAndTheCloseBoxEndTheProgram) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "first_paint.h"
+#include "gui/fonts.h"
 #include "platform/fontsetup.h"
 #include "gui/startup.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     TFontSetup fonts;
     QApplication app(argc, argv);
     fonts.Wait();
+    NameGenericFace(fonts);
     TFirstPaintProbe probe;
     return RunKalvores(app, [&](QWidget* window) { probe.Watch(window); });
 }

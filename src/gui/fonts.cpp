@@ -4,6 +4,7 @@
 #include "platform/fontsetup.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -110,4 +111,13 @@ QFont SizedFont(int cellHeight, bool bold) {
     QFont font;
     font.setBold(bold);
     return WithLetterHeight(font, cellHeight);
+}
+
+void NameGenericFace(TFontSetup& fonts) {
+    const std::string& face = fonts.GenericFace();
+    if (face.empty()) return;
+    QFont font = QGuiApplication::font();
+    if (font.families() != QStringList{QLatin1String(TFontSetup::kGenericFamily)}) return;
+    font.setFamilies({QString::fromStdString(face)});
+    QGuiApplication::setFont(font);
 }

@@ -28,3 +28,13 @@ QFont WithLetterHeight(QFont font, int cellHeight);
 
 // The platform's default face, its letters as tall as the design's face gives (WithLetterHeight).
 QFont SizedFont(int cellHeight, bool bold = false);
+
+class TFontSetup;
+
+// Where the application's font names Qt's generic family (no desktop named one), names the face
+// that the font configuration gives for it instead (TFontSetup::GenericFace): the same face at
+// the same size, that Qt would otherwise find only after working out the whole list of faces
+// that stand in for a family that no face has (tens of milliseconds with many fonts installed),
+// before the first window measures its text. Call it after the application object is made and
+// before any window is.
+void NameGenericFace(TFontSetup& fonts);

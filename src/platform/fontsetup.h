@@ -2,6 +2,7 @@
 // fontsetup_windows.cpp).
 #pragma once
 
+#include <string>
 #include <thread>
 
 // Reads the system's font configuration on a thread of its own from the moment it is made, so
@@ -24,6 +25,14 @@ public:
 
     void Wait();
 
+    // The family that names no face, which the application's font has where no desktop names
+    // one (Qt's own default).
+    static constexpr const char* kGenericFamily = "Sans Serif";
+    // The face that the font configuration gives first for kGenericFamily, found on the set-up's
+    // thread (waited for), or empty where Qt does not find the fonts through fontconfig.
+    const std::string& GenericFace();
+
 private:
     std::thread m_thread;
+    std::string m_genericFace;
 };

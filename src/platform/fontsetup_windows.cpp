@@ -8,3 +8,5 @@ double DesignCapPerCell() { return 0; }
 void TFontSetup::Wait() {
     if (m_thread.joinable()) m_thread.join();
 }
+
+const std::string& TFontSetup::GenericFace() { return m_genericFace; }
