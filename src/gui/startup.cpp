@@ -2,18 +2,14 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QByteArray>
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "dialogs.h"
@@ -100,29 +96,6 @@ private:
     void (*m_then)();
 };
 
-// Sets up Qt's image readers on a thread of its own while the main window is made. The first
-// image that the process reads costs their set-up: the plug-ins are looked up and each is loaded
-// to be asked whether it reads the image; the style reads its first images while the window is
-// made, after the font database, whose loading takes the main thread far longer than this one
-// takes. Reading a few bytes that no reader knows does the same set-up; the main thread then
-// finds the plug-ins loaded (the readers are Qt's to share between threads).
-class TImageReadersSetUp final {
-public:
-    TImageReadersSetUp()
-        : m_thread([] {
-              QBuffer unknown;
-              unknown.setData(QByteArrayLiteral("kalvores"));
-              unknown.open(QIODevice::ReadOnly);
-              QImageReader(&unknown).format();
-          }) {}
-    ~TImageReadersSetUp() { m_thread.join(); }
-    TImageReadersSetUp(const TImageReadersSetUp&) = delete;
-    TImageReadersSetUp& operator=(const TImageReadersSetUp&) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 }  // namespace
 
 TUpdateEngine& UpdateEngine() { return *EngineSlot(); }
@@ -137,7 +110,6 @@ void SetUpApplication(QApplication& app) {
 
 int RunKalvores(QApplication& app, const std::function<void(QWidget*)>& onShown) {
     SetUpApplication(app);
-    const TImageReadersSetUp imageReaders;
 
     // The windows in the program's order. The console and the help window are not seen at the
     // start: they are made just after the main window has first been drawn, which comes sooner
