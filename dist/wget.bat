@@ -45,9 +45,10 @@ rem and moves its page to kalvores.tmp only while the mark is still its own, so 
 rem run ending late cannot put its page in place of a later run's.
 set "MARK_FILE=kalvores.run"
 set "MARK=%RUN_ID% %DATE% %TIME%"
-rem The download program's own lines, which are not shown.
-set "LOG=%TEMP%\kalvores-wget-%RANDOM%%RANDOM%.log"
-if not defined TEMP set "LOG=%CD%\kalvores-wget-%RANDOM%%RANDOM%.log"
+rem The download program's own lines, which are not shown, in a file of this run's own beside its
+rem download (two interpreters started in the same second draw the same %RANDOM% numbers: a
+rem name in the shared %TEMP% made of them alone was once the same for two runs).
+set "LOG=kalvores.tmp.%RUN_ID%.log"
 rem Seconds for each of name lookup, connection and a pause in the data, which
 rem KALVORES_STALL_SECONDS replaces when it is a whole number of seconds; number of tries.
 set "TIMEOUT=20"

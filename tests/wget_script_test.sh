@@ -77,8 +77,9 @@ FORGED = {
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
-        print("request", self.path, file=sys.stderr, flush=True)
-        print("agent", self.headers.get("User-Agent"), file=sys.stderr, flush=True)
+        # Each line in one write: the server's threads and its request log share the file, and
+        # print() writes its parts one by one.
+        sys.stderr.write(f"request {self.path}\nagent {self.headers.get('User-Agent')}\n")
         forged = FORGED.get(self.path)
         if forged:
             self.send_response(forged[0], forged[1])
@@ -377,7 +378,7 @@ import http.server, sys, urllib.parse, urllib.request
 
 class Proxy(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        print("proxied", self.path, self.headers.get("User-Agent"), file=sys.stderr, flush=True)
+        sys.stderr.write(f"proxied {self.path} {self.headers.get('User-Agent')}\n")
         target = sys.argv[1] + urllib.parse.urlsplit(self.path).path
         opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
         try:
@@ -393,7 +394,7 @@ class Proxy(http.server.BaseHTTPRequestHandler):
 
     # A tunnel for an https address: recorded, and refused.
     def do_CONNECT(self):
-        print("tunnel", self.path, self.headers.get("User-Agent"), file=sys.stderr, flush=True)
+        sys.stderr.write(f"tunnel {self.path} {self.headers.get('User-Agent')}\n")
         self.send_response(403)
         self.send_header("Content-Length", "0")
         self.end_headers()

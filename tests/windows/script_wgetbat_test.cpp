@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ecbpage.h"
@@ -147,6 +148,40 @@ TEST(WgetBat, FindsItsDownloadProgramAndReportsInOneLastLine) {
         for (const std::string& option : c.options) EXPECT_TRUE(Has(run.log, option)) << option;
         if (c.program == TProgram::None) {
             EXPECT_TRUE(Has(run.lines.back(), "aucun programme de telechargement"));
+        }
+    }
+}
+
+// Runs in several folders started at the same moment each get their own page: two interpreters
+// started in the same second draw the same %RANDOM% numbers, so nothing that a run writes may
+// be named by them alone outside its own folder.
+TEST(WgetBat, RunsStartedTogetherInSeveralFoldersEachGetTheirPage) {
+    if (fs::exists(SystemCurl())) GTEST_SKIP() << "this system has a curl.exe of its own";
+    TTempDir dir;
+    const std::vector<std::string> folders = {"first", "second", "third"};
+    for (const std::string& folder : folders) {
+        fs::create_directory(folder);
+        fs::copy_file(DistFile("wget.bat"), fs::path(folder) / "wget.bat");
+        fs::copy_file(KALVORES_STANDIN, fs::path(folder) / "wget.exe");
+    }
+    _putenv_s("KALVORES_RATES_URL", PageUrl("page").c_str());
+    _putenv_s("KALVORES_ECB_URL", "standin:missing");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::thread> runs;
+        for (const std::string& folder : folders) {
+            fs::remove(fs::path(folder) / "kalvores.tmp");
+            runs.emplace_back([folder] {
+                std::system(("cd /d " + folder + " && wget.bat > out.txt 2>&1").c_str());
+            });
+        }
+        for (std::thread& run : runs) run.join();
+        for (const std::string& folder : folders) {
+            SCOPED_TRACE(folder);
+            const std::string output = FromConsole(ReadFile(fs::path(folder) / "out.txt"));
+            EXPECT_TRUE(Has(output, "successfully downloaded")) << output;
+            ASSERT_TRUE(fs::exists(fs::path(folder) / "kalvores.tmp")) << output;
+            EXPECT_EQ(ReadFile(fs::path(folder) / "kalvores.tmp"), ReadFile(Fixture("download/page.html")));
         }
     }
 }
