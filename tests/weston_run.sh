@@ -11,6 +11,13 @@ shift 2
 command -v weston >/dev/null 2>&1 || { echo "no weston"; exit 77; }
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 || { echo "no qt6-wayland"; exit 77; }
 
+# Under the sanitizers, allocations are traced back in full: Qt's Wayland platform sets up Mesa's
+# EGL where it is installed, which keeps an allocation to the end, and the quick trace of it
+# stops before Mesa's frames, which the leak suppressions name.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
+
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/kalvores-weston.XXXXXX") || exit 1
 chmod 700 "$runtime"
 config="$runtime/weston.ini"
