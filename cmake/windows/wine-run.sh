@@ -39,17 +39,29 @@ done
 out=$(mktemp "${TMPDIR:-/tmp}/kalvores-wine-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/kalvores-wine-err.XXXXXX")
 trap 'rm -f "$out" "$err"' EXIT
-wine "$@" </dev/null >"$out" 2>"$err" &
-program=$!
-tail -q -n +1 -s 0.1 --pid="$program" -f "$out" &
-copy_out=$!
-tail -q -n +1 -s 0.1 --pid="$program" -f "$err" >&2
-wait "$copy_out" || true
+run() {
+    : >"$out"
+    : >"$err"
+    wine "$@" </dev/null >"$out" 2>"$err" &
+    program=$!
+    tail -q -n +1 -s 0.1 --pid="$program" -f "$out" &
+    copy_out=$!
+    tail -q -n +1 -s 0.1 --pid="$program" -f "$err" >&2
+    wait "$copy_out" || true
+    status=0
+    wait "$program" || status=$?
+}
+run "$@"
+# Status 1 with nothing written at all is Wine's own failure to start the program, which never
+# reached its main (a test program always writes); seen once, in a build under heavy load, while
+# the tests were listed. It is started once more.
+if [ "$status" -eq 1 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    printf 'wine-run.sh: %s did not start (status 1, no output); once more\n' "$1" >&2
+    run "$@"
+fi
 # A program that fails without reaching its own output (a library not loaded, a crash at start)
 # says nothing of why: its status is said here. Wine gives the low byte of the Windows code:
 # 53 for 0xC0000135 (a DLL not found), 5 for 0xC0000005 (an access violation).
-status=0
-wait "$program" || status=$?
 if [ "$status" -ne 0 ]; then
     printf 'wine-run.sh: %s ended with status %d\n' "$1" "$status" >&2
 fi
