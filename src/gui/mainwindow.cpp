@@ -421,20 +421,20 @@ void TfKalvores::FitCells() {
     const QFont designed = ScaledFont(m_cellFont, LayoutFactor(this));
     const int smallest =
         std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestTableCell) / kTableCell)));
+    const QFontMetricsF metrics(designed);
     for (QTableWidget* grid : {ui->grKalvores1, ui->grKalvores2}) {
         const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        const int room = grid->columnWidth(kNameColumn) - 2 * margin;
         QString longest;
         qreal widest = 0;
-        const QFontMetricsF metrics(designed);
         for (int row = 0; row < grid->rowCount(); ++row) {
             const QTableWidgetItem* name = grid->item(row, kNameColumn);
-            if (name == nullptr || name->text().isEmpty()) continue;
+            // Only the names that may not fit are shaped to be measured, as the cells are drawn.
+            if (name == nullptr || FitsUnshaped(name->text(), designed, metrics, room)) continue;
             const qreal width = metrics.horizontalAdvance(name->text());
             if (width > widest) std::tie(widest, longest) = std::pair(width, name->text());
         }
-        const QFont font = longest.isEmpty() ? designed
-                                             : FittingFont(designed, longest, grid->columnWidth(kNameColumn) - 2 * margin,
-                                                           smallest);
+        const QFont font = longest.isEmpty() ? designed : FittingFont(designed, longest, room, smallest);
         if (grid->font() != font) grid->setFont(font);
     }
 }

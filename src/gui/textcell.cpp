@@ -23,11 +23,12 @@ bool Plain(const QStyleOptionViewItem& option, const QModelIndex& index) {
     return true;
 }
 
-// Whether `text` is sure to fit `width` without its being shaped: in a fixed-pitch face, which
-// neither kerns nor joins letters, a line is as wide as its characters' advances end to end
-// (each from the face that has it), each at most its advance rounded up (shaping rounds them
-// where the face is drawn on whole pixels). Shaping a line costs about as much as drawing it,
-// and a start draws 124 cells whose columns are wide enough for nearly all of them.
+}  // namespace
+
+// In a fixed-pitch face, which neither kerns nor joins letters, a line is as wide as its
+// characters' advances end to end (each from the face that has it), each at most its advance
+// rounded up (shaping rounds them where the face is drawn on whole pixels). A start draws 124
+// cells whose columns are wide enough for nearly all of them.
 bool FitsUnshaped(const QString& text, const QFont& font, const QFontMetricsF& metrics, int width) {
     if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase) return false;
     if (!QFontInfo(font).fixedPitch()) return false;
@@ -43,8 +44,6 @@ bool FitsUnshaped(const QString& text, const QFont& font, const QFontMetricsF& m
     }
     return true;
 }
-
-}  // namespace
 
 void TTextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!Plain(option, index)) {

@@ -5,6 +5,14 @@
 
 #include <QStyledItemDelegate>
 
+class QFont;
+class QFontMetricsF;
+class QString;
+
+// Whether `text` in `font` is sure to fit `width` pixels without its being shaped (which costs
+// about as much as drawing it): in a fixed-pitch face, its characters' advances end to end.
+bool FitsUnshaped(const QString& text, const QFont& font, const QFontMetricsF& metrics, int width);
+
 class TTextCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
