@@ -105,7 +105,7 @@ protected:
                 case TGiven::PlatformThenShownAgain:
                     window->windowHandle()->resize(size);
                     ASSERT_TRUE(RunUntil([&] { return window->size() == size; }, kHangMs));
-                    window->hide();
+                    HideWhenNoFrameIsOut(window);
                     window->show();
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kHangMs));
                     break;
@@ -167,7 +167,7 @@ protected:
             QCoreApplication::processEvents();
             EXPECT_NEAR(LayoutFactor(window), screenFactor, 1e-9);
         }
-        window->hide();
+        HideWhenNoFrameIsOut(window);
     }
 
     // Below the screen's scale, no further than this: the smallest text of the windows is the
@@ -250,7 +250,7 @@ TEST(GivenSizeOnThisPlatform, EachWindowShowsWholeInTheSizeItGets) {
         EXPECT_TRUE(shown) << window->width() << " x " << window->height();
         EXPECT_GE(factor, std::min(readable, 1 / std::max<qreal>(1, screen->devicePixelRatio())) - 0.02);
         EXPECT_NEAR(CellHeight(controls.front()), designCell * factor, 1.5) << designFont.toString().toStdString();
-        window->hide();
+        HideWhenNoFrameIsOut(window);
     }
     EXPECT_TRUE(dialogs.reports.empty());
 }

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 
 #include "gui/mainwindow.h"
 #include "gui/consolewindow.h"
@@ -36,6 +38,38 @@ TProgram::TProgram(std::optional<kalvores::TNumberFormat> format) {
 }
 
 TProgram::~TProgram() { DestroyWindows(); }
+
+void HideWhenNoFrameIsOut(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || !handle->isExposed() ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window->hide();
+        return;
+    }
+    // Qt's Wayland client gives a window the update asked for only once the compositor has
+    // answered its last frame, and that answer's callback has been destroyed. The window is hidden
+    // right then, before the update can draw a new frame; the update itself is not needed.
+    class THideAtUpdate final : public QObject {
+    public:
+        explicit THideAtUpdate(QWidget* window) : m_window(window) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::UpdateRequest || hidden) return false;
+            hidden = true;
+            m_window->hide();
+            return true;
+        }
+        bool hidden = false;
+
+    private:
+        QWidget* m_window;
+    } hideAtUpdate(window);
+    handle->installEventFilter(&hideAtUpdate);
+    handle->requestUpdate();
+    // A window that the compositor no longer draws gets no answer: hidden anyway.
+    RunUntil([&] { return hideAtUpdate.hidden; }, 10000);
+    handle->removeEventFilter(&hideAtUpdate);
+    if (!hideAtUpdate.hidden) window->hide();
+}
 
 std::string AccessibleName(QObject* object) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);

@@ -52,4 +52,11 @@ public:
     ~TProgram();
 };
 
+// Hides `window` as hide() does; on Wayland only once no frame of it is waiting for the
+// compositor's word that it was shown. Qt 6.4's Wayland client (Debian 12) lets a window's hide
+// destroy the frame's callback while its event thread, which got that word a moment before, is
+// destroying it too: the client then aborts in libwayland ("wl_proxy_unref: Assertion
+// `proxy->refcount > 0' failed"), at random, the more so on a loaded machine.
+void HideWhenNoFrameIsOut(QWidget* window);
+
 }  // namespace testing_support
