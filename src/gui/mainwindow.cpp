@@ -423,8 +423,7 @@ void TfKalvores::FitCells() {
         std::max(1, static_cast<int>(std::lround(designed.pixelSize() * double(kSmallestTableCell) / kTableCell)));
     const QFontMetricsF metrics(designed);
     for (QTableWidget* grid : {ui->grKalvores1, ui->grKalvores2}) {
-        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-        const int room = grid->columnWidth(kNameColumn) - 2 * margin;
+        const int room = grid->columnWidth(kNameColumn) - 2 * CellTextMargin(grid);
         QString longest;
         qreal widest = 0;
         for (int row = 0; row < grid->rowCount(); ++row) {

@@ -25,6 +25,11 @@ bool Plain(const QStyleOptionViewItem& option, const QModelIndex& index) {
 
 }  // namespace
 
+int CellTextMargin(const QWidget* view) {
+    const QStyle* style = view != nullptr ? view->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
 // In a fixed-pitch face, which neither kerns nor joins letters, a line is as wide as its
 // characters' advances end to end (each from the face that has it), each at most its advance
 // rounded up (shaping rounds them where the face is drawn on whole pixels). A start draws 124
@@ -52,11 +57,9 @@ void TTextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return;
-    const QWidget* view = option.widget;
-    const QStyle* style = view != nullptr ? view->style() : QApplication::style();
     // As the style does it: the room is the cell less its text margin on either side; the line
     // is placed in it by the view's alignment, at its own size, on whole pixels.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int margin = CellTextMargin(option.widget);
     const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetricsF metrics(option.font);
     // A line's height is its cell, up to a whole pixel.

@@ -8,6 +8,11 @@
 class QFont;
 class QFontMetricsF;
 class QString;
+class QWidget;
+
+// The margin that the style leaves on either side of a cell's text in `view` (none: the
+// application's style): the cell's room for its text is its width less twice this.
+int CellTextMargin(const QWidget* view);
 
 // Whether `text` in `font` is sure to fit `width` pixels without its being shaped (which costs
 // about as much as drawing it): in a fixed-pitch face, its characters' advances end to end.
